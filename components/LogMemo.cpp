@@ -1,0 +1,60 @@
+#include "LogMemo.h"
+
+#include "platform/FormReader.h"
+#include "platform/SysUtils.h"
+#include "platform/Timer.h"
+
+#include <cerrno>
+
+namespace {
+const bool registered = (RegisterClass(QStringLiteral("TLogMemo"),
+                                       [](QWidget *parent) { return new TLogMemo(parent); }),
+                         true);
+}
+
+TLogMemo::TLogMemo(QWidget *owner)
+    : TMemo(owner)
+{
+    SetColor(QStringLiteral("clInactiveBorder"));
+    SetReadOnly(true);
+    FTrimTimer = new TTimer(this);
+    FTrimTimer->SetEnabled(false);
+    FTrimTimer->SetOnTimer([this](TObject *sender) { TrimLines(sender); });
+}
+
+TLogMemo::~TLogMemo() = default;
+
+void TLogMemo::SetMaxLines(int value)
+{
+    FLineLimit = value <= 0 ? 100 : value;
+}
+
+void TLogMemo::AddLine(const QString &text)
+{
+    Lines()->Add(text);
+    if (!FLogActive)
+        return;
+    const QByteArray line = text.toLatin1() + "\r\n";
+    errno = 0;
+    const bool written = std::fwrite(line.constData(), 1, size_t(line.size()), FLogText) == size_t(line.size())
+                         && std::fflush(FLogText) == 0;
+    if (!written)
+        throw EInOutError(errno ? errno : EIO);
+}
+
+void TLogMemo::TrimLines(TObject *)
+{
+    if (Lines()->Count() <= FLineLimit)
+        return;
+    Lines()->BeginUpdate();
+    const int n = Lines()->Count() - FLineLimit;
+    for (int i = 0; i < n; ++i)
+        Lines()->Delete(0);
+    Lines()->EndUpdate();
+}
+
+void TLogMemo::SetLogFile(std::FILE *file, bool active)
+{
+    FLogText = file;
+    FLogActive = active;
+}

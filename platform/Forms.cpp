@@ -1,0 +1,133 @@
+#include "Forms.h"
+
+#include "Application.h"
+#include "FormReader.h"
+#include "Graphics.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+TForm::TForm(QWidget *owner)
+    : QWidget(owner)
+{
+}
+
+void TForm::SetBorderStyle(const QString &style)
+{
+    if (style != QLatin1String("bsToolWindow") && style != QLatin1String("bsSizeable")) {
+        ReportReadError(QStringLiteral("BorderStyle %1 inconnu").arg(style));
+        return;
+    }
+    FBorderStyle = style;
+    ApplyBorderStyle();
+}
+
+void TForm::ApplyBorderStyle()
+{
+    if (FBorderStyle != QLatin1String("bsToolWindow"))
+        return;
+    // Not Qt::Tool: task bars hide a utility window, and it would not be the main window.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+}
+
+void TForm::SetPosition(const QString &position)
+{
+    if (position != QLatin1String("poDesktopCenter") && position != QLatin1String("poDesigned")) {
+        ReportReadError(QStringLiteral("Position %1 inconnue").arg(position));
+        return;
+    }
+    FPosition = position;
+}
+
+void TForm::SetColor(const QString &name)
+{
+    FColor = name;
+    SetWidgetColor(this, QPalette::Window, name);
+}
+
+void TForm::InitInheritedComponent(const QString &className)
+{
+    ReadComponentRes(this, className);
+    const int measured = QFontMetrics(font()).height();
+    if (measured != FTextHeight)
+        ScaleBy(measured, FTextHeight);
+    const auto controls = findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (control->metaObject()->indexOfMethod("Loaded()") >= 0)
+            QMetaObject::invokeMethod(control, "Loaded", Qt::DirectConnection);
+    }
+    ApplyBorderStyle();
+}
+
+void TForm::ScaleBy(int m, int d)
+{
+    auto scale = [m, d](int v) { return int(std::lround(double(v) * m / d)); };
+    const auto controls = findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        const QRect g = control->geometry();
+        const int left = scale(g.left());
+        const int top = scale(g.top());
+        control->setGeometry(left, top, scale(g.left() + g.width()) - left,
+                             scale(g.top() + g.height()) - top);
+        if (control->testAttribute(Qt::WA_SetFont)) {
+            QFont f = control->font();
+            if (f.pixelSize() > 0)
+                f.setPixelSize(scale(f.pixelSize()));
+            else
+                f.setPointSizeF(f.pointSizeF() * m / d);
+            control->setFont(f);
+        }
+    }
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(scale(width()), scale(height()));
+    ApplyBorderStyle();
+}
+
+QPoint TForm::DesktopCentre(const QSize &desktop, const QSize &outer)
+{
+    // Integer division rounds toward zero, as the placement rule has it; negatives become 0.
+    return {std::max(0, (desktop.width() - outer.width()) / 2),
+            std::max(0, (desktop.height() - outer.height()) / 2)};
+}
+
+void TForm::PlaceAtDesktopCentre()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect desktop = screen()->virtualGeometry();
+    move(desktop.topLeft() + DesktopCentre(desktop.size(), size().grownBy(frame)));
+    FPlacedInFrame = !frame.isNull();
+}
+
+void TForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (FShown)
+        return;
+    FShown = true;
+    if (FPosition == QLatin1String("poDesktopCenter"))
+        PlaceAtDesktopCentre();
+}
+
+void TForm::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    // The window manager's frame is known only once it has framed the window: place it
+    // again, one time, with the frame counted.
+    if (FShown && !FPlacedInFrame && FPosition == QLatin1String("poDesktopCenter")
+        && windowHandle() && !windowHandle()->frameMargins().isNull())
+        PlaceAtDesktopCentre();
+}
+
+void TForm::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+    if (e->isAccepted() && Application && Application->MainForm() == this)
+        Application->Terminate();
+}

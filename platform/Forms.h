@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+// A top-level window made from its stored description.
+//
+// BorderStyle "bsToolWindow" gives a fixed-size window whose caption bar has only the close
+// button; Position "poDesktopCenter" centres it on the desktop at its first show. Closing the
+// application's main form makes the application's end request.
+class TForm : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(QString Position READ Position WRITE SetPosition)
+    Q_PROPERTY(QString Color READ Color WRITE SetColor)
+    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+    Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+
+public:
+    explicit TForm(QWidget *owner);
+
+    QString BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(const QString &style);
+    QString Position() const { return FPosition; }
+    void SetPosition(const QString &position);
+    QString Color() const { return FColor; }
+    void SetColor(const QString &name);
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int value) { FPixelsPerInch = value; }
+    int TextHeight() const { return FTextHeight; }
+    void SetTextHeight(int value) { FTextHeight = value; }
+
+    // Scales every control's edges and the client size by m/d, rounding each edge, and the
+    // fonts that controls hold of their own.
+    void ScaleBy(int m, int d);
+
+    // Top-left corner that centres a window of the given outer size on the desktop, each
+    // coordinate rounded down and never below 0.
+    static QPoint DesktopCentre(const QSize &desktop, const QSize &outer);
+
+protected:
+    // Reads the description of className into this form, then scales it when the form's
+    // font measures another text height than the stored one, and lets each control finish
+    // its set-up (auto-sized labels take their caption's size).
+    void InitInheritedComponent(const QString &className);
+
+    void showEvent(QShowEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void PlaceAtDesktopCentre();
+    void ApplyBorderStyle();
+
+    QString FBorderStyle = QStringLiteral("bsSizeable");
+    QString FPosition = QStringLiteral("poDesigned");
+    QString FColor = QStringLiteral("clBtnFace");
+    int FPixelsPerInch = 96;
+    int FTextHeight = 13;
+    bool FShown = false;
+    bool FPlacedInFrame = false;
+};

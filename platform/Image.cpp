@@ -1,0 +1,79 @@
+#include "Image.h"
+
+#include "FormReader.h"
+#include "Jpeg.h"
+
+#include <QPainter>
+#include <QtEndian>
+
+namespace {
+
+// Returns the picture file, or an empty array with *error set.
+QByteArray unpackPicture(const QByteArray &data, QString *error)
+{
+    if (data.isEmpty()) {
+        *error = QStringLiteral("Données d'image vides");
+        return {};
+    }
+    const int nameLength = static_cast<unsigned char>(data[0]);
+    if (data.size() < 1 + nameLength + 4) {
+        *error = QStringLiteral("Données d'image tronquées");
+        return {};
+    }
+    const QByteArray kind = data.mid(1, nameLength);
+    if (kind != "TJPEGImage") {
+        *error = QStringLiteral("Format d'image %1 inconnu").arg(QString::fromLatin1(kind));
+        return {};
+    }
+    const quint32 count = qFromLittleEndian<quint32>(data.constData() + 1 + nameLength);
+    const QByteArray file = data.mid(1 + nameLength + 4);
+    if (count != quint32(file.size())) {
+        *error = QStringLiteral("Données d'image tronquées");
+        return {};
+    }
+    return file;
+}
+
+} // namespace
+
+TImage::TImage(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+TImage::~TImage() = default;
+
+void TImage::SetPictureData(const QString &hex)
+{
+    FPictureData = hex;
+    FPicture.reset();
+    if (hex.isEmpty())
+        return;
+    QString error;
+    const QByteArray raw = QByteArray::fromHex(hex.toLatin1());
+    if (raw.toHex().compare(hex.toLatin1(), Qt::CaseInsensitive) != 0) {
+        ReportReadError(QStringLiteral("%1 : données d'image non valides").arg(objectName()));
+        return;
+    }
+    QByteArray file = unpackPicture(raw, &error);
+    if (file.isEmpty()) {
+        ReportReadError(QStringLiteral("%1 : %2").arg(objectName(), error));
+        return;
+    }
+    FPicture = std::make_unique<TJPEGImage>(std::move(file));
+    update();
+}
+
+void TImage::SetStretch(bool value)
+{
+    FStretch = value;
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent *)
+{
+    if (!FPicture)
+        return;
+    QPainter painter(this);
+    FPicture->Draw(painter, FStretch ? rect() : QRect(QPoint(0, 0), FPicture->Bitmap().size()));
+}

@@ -1,0 +1,32 @@
+#include "Apply.h"
+
+#include "Levels.h"
+#include "Unit1.h"
+
+#include "components/LogMemo.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/StdCtrls.h"
+#include "platform/SysUtils.h"
+
+void Apply(TForm1 &form)
+{
+    TLogMemo *memo = form.Memo1;
+    memo->Lines()->Clear();
+    const QString fileName = ExtractFilePath(Application->ExeName()) + QStringLiteral("loadsave.dat");
+
+    for (const TLevel &level : Levels) {
+        if ((form.*level.Box)->Checked())
+            memo->AddLine(QLatin1String(level.Tag));
+    }
+
+    const int ticked = memo->Lines()->Count();
+    if (ticked == 0)
+        memo->AddLine(QLatin1String(NoLevelTag));
+    for (int i = memo->Lines()->Count(); i < LevelListLength; ++i)
+        memo->AddLine(QLatin1String(EmptyTag));
+
+    memo->Lines()->SaveToFile(fileName);
+    ShowInformation(QStringLiteral("Done! Load Saved Games... Enjoy! ;-)"));
+    Application->Terminate();
+}

@@ -1,0 +1,16 @@
+#include "Unit1.h"
+
+#include "Apply.h"
+
+TForm1 *Form1 = nullptr;
+
+TForm1::TForm1(QWidget *owner)
+    : TForm(owner)
+{
+    InitInheritedComponent(QStringLiteral("TForm1"));
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    Apply(*this);
+}
