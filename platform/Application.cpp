@@ -65,8 +65,11 @@ void TApplication::Run()
     if (!FMainForm)
         return;
     FMainForm->show();
-    if (!FTerminated)
-        QCoreApplication::exec();
+    if (FTerminated)
+        return;
+    FRunning = true;
+    QCoreApplication::exec();
+    FRunning = false;
 }
 
 void TApplication::Terminate()
@@ -79,7 +82,10 @@ bool TApplication::event(QEvent *e)
     if (e->type() != EndRequest)
         return QObject::event(e);
     FTerminated = true;
-    QCoreApplication::exit(0);
+    // Only the loop that Run() started: exit() outside it would make every later loop, a
+    // message box's among them, return at once.
+    if (FRunning)
+        QCoreApplication::exit(0);
     return true;
 }
 

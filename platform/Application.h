@@ -75,6 +75,7 @@ private:
     QWidget *FMainForm = nullptr;
     std::vector<std::unique_ptr<QWidget>> FForms;
     bool FTerminated = false;
+    bool FRunning = false;
 };
 
 extern TApplication *Application;

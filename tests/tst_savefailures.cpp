@@ -1,0 +1,184 @@
+#include "ApplyFixture.h"
+
+#include "platform/Application.h"
+#include "platform/StdCtrls.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+// Each failure is met for real: the old list stays byte for byte, no temporary file is left,
+// the error is shown captioned with the title, and the window stays usable.
+class tst_SaveFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void directoryNamedLikeTheList();
+    void unprivilegedUser_data();
+    void unprivilegedUser();
+    void fullDisk();
+
+private:
+    static const QByteArray oldList;
+};
+
+const QByteArray tst_SaveFailures::oldList = "\"OLD\"\r\n\"LIST\"\r\n";
+
+static QString createError(const QString &path)
+{
+    return QStringLiteral("Impossible de créer le fichier %1.").arg(path);
+}
+
+static const QString writeError = QStringLiteral("Erreur d'écriture dans le flux.");
+
+void tst_SaveFailures::directoryNamedLikeTheList()
+{
+    ApplyFixture f;
+    QVERIFY(QDir(f.folder()).mkdir(QStringLiteral("loadsave.dat")));
+    tickLevels(f.form(), {"CheckBox3", "CheckBox12"});
+
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("ULK-LEV_SELECTOR"));
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(shown[0].text, createError(f.listFile()));
+    QVERIFY(QFileInfo(f.listFile()).isDir());
+    QCOMPARE(strayFiles(f.folder(), {"loadsave.dat"}), QStringList());
+    QVERIFY(!f.application().Terminated());
+    QCOMPARE(tickedLevels(f.form()), QStringList({"CheckBox3", "CheckBox12"}));
+
+    // The window is still usable: once the obstacle is gone, the next Apply succeeds.
+    QVERIFY(QDir(f.listFile()).removeRecursively());
+    const auto second = f.click();
+    QCOMPARE(second.size(), 1);
+    QCOMPARE(second[0].caption, QStringLiteral("Information"));
+    QCOMPARE(readFile(f.listFile()),
+             crlfLines({"\"CHILLY INTERNATIONAL\"", "\"QUARRY\"", "\"Empty\"", "\"Empty\"",
+                        "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\""}));
+    QVERIFY(f.application().Terminated());
+}
+
+// Root ignores permission bits, so these cases run Apply in a child process that has dropped
+// to the unprivileged user "nobody" (or in a plain child when the tests are not run as root).
+// The child prints what each box showed.
+static int childApply(const QString &folder)
+{
+    ApplyFixture f(folder);
+    tickLevels(f.form(), {"CheckBox12"});
+    QTextStream out(stdout);
+    out << "ready\n";
+    for (const auto &box : f.click())
+        out << box.caption << '\t' << box.text << '\n';
+    return 0;
+}
+
+void tst_SaveFailures::unprivilegedUser_data()
+{
+    QTest::addColumn<bool>("listExists");
+    QTest::addColumn<QFile::Permissions>("folderMode");
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions all = readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QTest::newRow("folder the user may not write, no list yet") << false << readOnly;
+    QTest::newRow("folder the user may not write, old list") << true << readOnly;
+    QTest::newRow("read-only list in a writable folder") << true << all;
+}
+
+void tst_SaveFailures::unprivilegedUser()
+{
+    QFETCH(bool, listExists);
+    QFETCH(QFile::Permissions, folderMode);
+
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("game"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString list = folder + QStringLiteral("/loadsave.dat");
+    if (listExists) {
+        writeFile(list, oldList);
+        QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    QVERIFY(QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                   | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(QFile::setPermissions(folder, folderMode));
+
+    QProcess child;
+    QStringList args{QCoreApplication::applicationFilePath(), QStringLiteral("--apply-in"), folder};
+    if (::geteuid() == 0)
+        args = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"} + args;
+    child.setProgram(::geteuid() == 0 ? QStringLiteral("setpriv") : args.takeFirst());
+    child.setArguments(args);
+    child.start();
+    QVERIFY2(child.waitForFinished(60000), "the child did not end");
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    if (!out.startsWith(QStringLiteral("ready\n")))
+        QSKIP(qPrintable(QStringLiteral("cannot run the test binary as an unprivileged user "
+                                        "(setpriv --reuid=nobody): %1")
+                             .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
+
+    QCOMPARE(out, QStringLiteral("ready\nULK-LEV_SELECTOR\t%1\n").arg(createError(list)));
+    QFile::setPermissions(folder, folderMode | QFile::WriteOwner);
+    if (listExists) {
+        QCOMPARE(readFile(list), oldList);
+        QCOMPARE(strayFiles(folder, {"loadsave.dat"}), QStringList());
+    } else {
+        QCOMPARE(strayFiles(folder, {}), QStringList());
+    }
+}
+
+// A tmpfs filled to the last block: the new list cannot be written at all.
+void tst_SaveFailures::fullDisk()
+{
+    if (::geteuid() != 0)
+        QSKIP("mounting a small tmpfs needs root");
+    QTemporaryDir temp;
+    const QByteArray mountPoint = QFile::encodeName(temp.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+
+    const QString list = temp.filePath(QStringLiteral("loadsave.dat"));
+    writeFile(list, oldList);
+    {
+        QFile filler(temp.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+    ApplyFixture f(temp.path());
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("ULK-LEV_SELECTOR"));
+    QCOMPARE(shown[0].text, writeError);
+    QCOMPARE(readFile(list), oldList);
+    QCOMPARE(strayFiles(temp.path(), {"loadsave.dat", "filler"}), QStringList());
+    QVERIFY(!f.application().Terminated());
+
+    QVERIFY(QFile::remove(temp.filePath(QStringLiteral("filler"))));
+    QCOMPARE(f.click().value(0).caption, QStringLiteral("Information"));
+    QCOMPARE(readFile(list).size(), 81);
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 3 && std::strcmp(argv[1], "--apply-in") == 0) {
+        QApplication app(argc, argv);
+        return childApply(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    tst_SaveFailures tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_savefailures.moc"
