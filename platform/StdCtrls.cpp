@@ -54,6 +54,11 @@ TCheckBox::TCheckBox(QWidget *parent)
     setTristate(false);
 }
 
+bool TCheckBox::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
 TButton::TButton(QWidget *parent)
     : QPushButton(parent)
 {

@@ -50,6 +50,10 @@ public:
     explicit TCheckBox(QWidget *parent);
 
     bool Checked() const { return isChecked(); }
+
+protected:
+    // The whole control is the click target, not just the box and its caption.
+    bool hitButton(const QPoint &pos) const override;
 };
 
 // A push button that is neither default nor cancel button: Space or Enter clicks it only
