@@ -1,0 +1,183 @@
+#include "platform/Application.h"
+#include "platform/Image.h"
+#include "platform/Jpeg.h"
+#include "platform/SysUtils.h"
+#include "ui/Unit1.h"
+
+#include <QSet>
+#include <QTest>
+#include <QtEndian>
+
+class tst_Banner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void storedPictureData();
+    void decodedOnceAtFirstPaint();
+    void stretchedWithoutSmoothing();
+    void damagedPictureFailsCleanly_data();
+    void damagedPictureFailsCleanly();
+    void palettedDisplayGetsPaletteImage();
+    void badPictureDataIsReadError_data();
+    void badPictureDataIsReadError();
+
+private:
+    QByteArray jpeg() const;
+    std::unique_ptr<TApplication> application;
+};
+
+void tst_Banner::initTestCase()
+{
+    application = std::make_unique<TApplication>();
+}
+
+QByteArray tst_Banner::jpeg() const
+{
+    TForm1 form(nullptr);
+    return form.Image1->Picture()->Data();
+}
+
+// Reads the frame header and JFIF marker of a baseline JPEG.
+void tst_Banner::storedPictureData()
+{
+    TForm1 form(nullptr);
+    const QByteArray data = QByteArray::fromHex(form.Image1->PictureData().toLatin1());
+    QCOMPARE(data.left(11), QByteArray("\x0aTJPEGImage"));
+    const QByteArray file = data.mid(15);
+    QCOMPARE(qFromLittleEndian<quint32>(data.constData() + 11), quint32(file.size()));
+    QCOMPARE(file, form.Image1->Picture()->Data());
+
+    QCOMPARE(file.left(4), QByteArray("\xff\xd8\xff\xe0"));
+    QCOMPARE(file.mid(6, 5), QByteArray("JFIF\0", 5));
+    QCOMPARE(file.mid(11, 2), QByteArray("\x01\x01"));
+    QCOMPARE(file.mid(13, 5), QByteArray("\x01\x00\x48\x00\x48", 5));
+    const qsizetype sof = file.indexOf(QByteArray("\xff\xc0"));
+    QVERIFY(sof > 0);
+    QCOMPARE(file.indexOf(QByteArray("\xff\xc2")), -1);
+    const auto *f = reinterpret_cast<const uchar *>(file.constData() + sof);
+    QCOMPARE(int(f[4]), 8);
+    QCOMPARE(qFromBigEndian<quint16>(f + 5), quint16(51));
+    QCOMPARE(qFromBigEndian<quint16>(f + 7), quint16(204));
+    QCOMPARE(int(f[9]), 3);
+    QCOMPARE(int(f[11]), 0x22);
+    QCOMPARE(int(f[14]), 0x11);
+    QCOMPARE(int(f[17]), 0x11);
+}
+
+void tst_Banner::decodedOnceAtFirstPaint()
+{
+    TForm1 form(nullptr);
+    TJPEGImage *picture = form.Image1->Picture();
+    QVERIFY(picture);
+    QVERIFY(!picture->Decoded());
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (int i = 0; i < 5; ++i) {
+        form.Image1->repaint();
+        (void)form.grab();
+    }
+    QCOMPARE(picture->DecodeCount(), 1);
+    QCOMPARE(picture->Bitmap().size(), QSize(204, 51));
+    QCOMPARE(picture->Bitmap().format(), QImage::Format_RGB888);
+}
+
+void tst_Banner::stretchedWithoutSmoothing()
+{
+    TForm1 form(nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage shown = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage bitmap = form.Image1->Picture()->Bitmap().convertToFormat(QImage::Format_RGB32);
+
+    QSet<QRgb> colours;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            colours.insert(bitmap.pixel(x, y));
+    for (int y = 8; y < 8 + 57; ++y)
+        for (int x = 8; x < 8 + 257; ++x)
+            QVERIFY2(colours.contains(shown.pixel(x, y)), "a colour the picture does not hold: smoothed");
+    QCOMPARE(shown.pixel(8, 8), bitmap.pixel(0, 0));
+    QCOMPARE(shown.pixel(8 + 256, 8 + 56), bitmap.pixel(203, 50));
+    // Outside the frame the window's own background shows.
+    QCOMPARE(shown.pixel(7, 7), form.palette().color(QPalette::Window).rgb());
+    QCOMPARE(shown.pixel(265, 65), form.palette().color(QPalette::Window).rgb());
+}
+
+void tst_Banner::damagedPictureFailsCleanly_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    const QByteArray good = jpeg();
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a JPEG") << QByteArray("GIF89a not a jpeg at all");
+    QTest::newRow("header only") << good.left(300);
+    QTest::newRow("cut in the scan") << good.left(good.size() * 2 / 3);
+    QByteArray scrambled = good;
+    for (qsizetype i = good.size() / 2; i < good.size() - 2; i += 7)
+        scrambled[i] = char(0xff);
+    QTest::newRow("markers inside the scan") << scrambled;
+    QByteArray huge = good;
+    const qsizetype sof = huge.indexOf(QByteArray("\xff\xc0"));
+    huge[sof + 5] = char(0xff);
+    huge[sof + 7] = char(0xff);
+    QTest::newRow("65k x 65k frame") << huge;
+}
+
+void tst_Banner::damagedPictureFailsCleanly()
+{
+    QFETCH(QByteArray, data);
+    QImage image(1, 1, QImage::Format_RGB888);
+    QString error;
+    const bool ok = DecodeJpeg(data, false, &image, &error);
+    // A few damaged scans still decode (libjpeg fills what is missing); what never happens
+    // is a crash, an exit, or a failure without a reason.
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(image.size(), QSize(1, 1));
+    }
+
+    TImage control(nullptr);
+    control.resize(257, 57);
+    QByteArray stored = QByteArray("\x0aTJPEGImage") + QByteArray(4, 0) + data;
+    qToLittleEndian<quint32>(quint32(data.size()), stored.data() + 11);
+    if (data.isEmpty())
+        return;
+    control.SetPictureData(QString::fromLatin1(stored.toHex()));
+    (void)control.grab();
+    (void)control.grab();
+    QCOMPARE(control.Picture()->DecodeCount(), 1);
+    QCOMPARE(control.Picture()->Bitmap().isNull(), !ok);
+}
+
+void tst_Banner::palettedDisplayGetsPaletteImage()
+{
+    QImage image;
+    QString error;
+    QVERIFY(DecodeJpeg(jpeg(), true, &image, &error));
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+    QCOMPARE(image.size(), QSize(204, 51));
+    QVERIFY(image.colorCount() > 1 && image.colorCount() <= 256);
+}
+
+void tst_Banner::badPictureDataIsReadError_data()
+{
+    QTest::addColumn<QString>("hex");
+    QTest::newRow("not hex") << "0aXYZ";
+    QTest::newRow("unknown kind") << QString::fromLatin1((QByteArray("\x08TBitmap") + QByteArray(4, 0)).toHex());
+    QTest::newRow("count larger than the data")
+        << QString::fromLatin1((QByteArray("\x0aTJPEGImage") + QByteArray("\x10\0\0\0", 4) + "abc").toHex());
+    QTest::newRow("name longer than the data") << "ff4142";
+}
+
+void tst_Banner::badPictureDataIsReadError()
+{
+    QFETCH(QString, hex);
+    TImage control(nullptr);
+    QVERIFY_THROWS_EXCEPTION(EReadError, control.SetPictureData(hex));
+    QVERIFY(!control.Picture());
+}
+
+QTEST_MAIN(tst_Banner)
+#include "tst_banner.moc"

@@ -1,0 +1,98 @@
+#include "TestSupport.h"
+
+#include "app/Program.h"
+#include "platform/Application.h"
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QResource>
+#include <QTest>
+#include <QTimer>
+
+// The shell: start-up, the main loop, the end, and start-up failures.
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingTheWindowEndsWithZero();
+    void damagedDescription_data();
+    void damagedDescription();
+    void missingDescription();
+};
+
+void tst_Startup::closingTheWindowEndsWithZero()
+{
+    const QString besideExe = QCoreApplication::applicationDirPath() + QStringLiteral("/loadsave.dat");
+    QFile::remove(besideExe);
+    QString title, iconText, caption;
+    bool centredAndFocused = false;
+    QTimer::singleShot(50, [&] {
+        title = QCoreApplication::applicationName();
+        iconText = Form1->windowIconText();
+        caption = Form1->windowTitle();
+        centredAndFocused = Application->MainForm() == Form1 && Form1->isVisible();
+        Form1->close();
+    });
+    MessageBoxCloser closer;
+    QCOMPARE(RunProgram(), 0);
+    QCOMPARE(closer.boxes.size(), 0);
+    QCOMPARE(title, QStringLiteral("ULK-LEV_SELECTOR"));
+    QCOMPARE(iconText, QStringLiteral("ULK-LEV_SELECTOR"));
+    QCOMPARE(caption, QStringLiteral("ULK - Tarnwick Level Selector"));
+    QVERIFY(centredAndFocused);
+    QVERIFY(!Form1);
+    QVERIFY(!Application);
+    QVERIFY(!QFile::exists(besideExe));
+}
+
+void tst_Startup::damagedDescription_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a control of an unknown class") << "unknown-class" << "EReadError : Classe TSpinEdit non trouvée.";
+    QTest::newRow("a handler the form does not have") << "missing-handler" << "EReadError : Méthode Button2Click non trouvée.";
+    QTest::newRow("an unknown colour") << "unknown-colour" << "EReadError : Form1 : couleur inconnue clHotPink.";
+    QTest::newRow("another window's description") << "other-class" << "EReadError : Classe TForm2 non trouvée.";
+    QTest::newRow("a picture cut short") << "bad-picture" << "EReadError : Image1 : Données d'image tronquées.";
+    QTest::newRow("a description cut short") << "truncated" << "EReadError : Erreur de lecture du flux.";
+}
+
+void tst_Startup::damagedDescription()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+
+    Q_CLEANUP_RESOURCE(resources);
+    const QString rcc = QStringLiteral(DAMAGED_FORMS "/%1.rcc").arg(name);
+    QVERIFY(QResource::registerResource(rcc));
+    auto restore = qScopeGuard([&] {
+        QResource::unregisterResource(rcc);
+        Q_INIT_RESOURCE(resources);
+    });
+
+    MessageBoxCloser closer;
+    QCOMPARE(RunProgram(), 1);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes[0].caption, QStringLiteral("Erreur d'application"));
+    QCOMPARE(closer.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(closer.boxes[0].text, text);
+    QVERIFY(!Form1);
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void tst_Startup::missingDescription()
+{
+    Q_CLEANUP_RESOURCE(resources);
+    auto restore = qScopeGuard([] { Q_INIT_RESOURCE(resources); });
+
+    MessageBoxCloser closer;
+    QCOMPARE(RunProgram(), 1);
+    QCOMPARE(closer.boxes.size(), 1);
+    QCOMPARE(closer.boxes[0].caption, QStringLiteral("Erreur d'application"));
+    QCOMPARE(closer.boxes[0].text, QStringLiteral("EResNotFound : Ressource TForm1 non trouvée."));
+    QVERIFY(!Form1);
+}
+
+QTEST_MAIN(tst_Startup)
+#include "tst_startup.moc"
