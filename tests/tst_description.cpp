@@ -29,6 +29,7 @@ private slots:
     void desktopCentre_data();
     void desktopCentre();
     void centredAtFirstShow();
+    void readingLoadsNoDesignerPlugin();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -242,6 +243,18 @@ void tst_Description::centredAtFirstShow()
     shown.move(10, 10);
     shown.show();
     QCOMPARE(shown.pos(), QPoint(10, 10));
+}
+
+void tst_Description::readingLoadsNoDesignerPlugin()
+{
+    // QUiLoader would load Qt Designer's plugins (QtQuick, QML, ...) when constructed;
+    // reading the description needs none of them.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(!mapped.contains("qquickwidget"));
+    QVERIFY(!mapped.contains("libQt6Qml"));
+    QVERIFY(!QCoreApplication::libraryPaths().isEmpty());
 }
 
 QTEST_MAIN(tst_Description)
