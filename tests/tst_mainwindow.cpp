@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 // The window as a person uses it, through key and mouse events.
 class tst_MainWindow : public QObject
 {
@@ -170,20 +172,26 @@ void tst_MainWindow::errorBoxTakesInputWhileShown()
 {
     QVERIFY(QDir(f->folder()).mkdir(QStringLiteral("loadsave.dat")));
     bool blocked = false;
-    QTimer::singleShot(0, [&] {
+    QString text;
+    std::function<void()> probe = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(1, probe);
+            return;
+        }
         // While the error box is up, the window takes no input. The click goes to the
         // window as the window system would send it, where modality applies.
-        TCheckBox *box = f->form().CheckBox4;
+        TCheckBox *check = f->form().CheckBox4;
         QTest::mouseClick(f->form().windowHandle(), Qt::LeftButton, {},
-                          box->mapTo(&f->form(), box->rect().center()));
-        blocked = QApplication::activeModalWidget() != nullptr && !f->form().CheckBox4->isChecked();
-    });
-    MessageBoxCloser closer;
+                          check->mapTo(&f->form(), check->rect().center()));
+        blocked = !check->isChecked();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(1, probe);
     QTest::mouseClick(f->form().Button1, Qt::LeftButton);
-    QCOMPARE(closer.boxes.size(), 1);
     QVERIFY(blocked);
-    QCOMPARE(closer.boxes[0].text,
-             QStringLiteral("Impossible de créer le fichier %1.").arg(f->listFile()));
+    QCOMPARE(text, QStringLiteral("Impossible de créer le fichier %1.").arg(f->listFile()));
 
     // Usable again once the box is closed.
     QTest::mouseClick(f->form().CheckBox4, Qt::LeftButton);

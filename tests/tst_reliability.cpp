@@ -107,8 +107,8 @@ void tst_Reliability::killedWhileSaving()
         QProcess saver;
         setUpSaver(saver, {QStringLiteral("loop"), dir.path()});
         saver.start();
-        QVERIFY(saver.waitForStarted());
-        QThread::msleep(random.bounded(5, 40));
+        QVERIFY(saver.waitForReadyRead(30000));
+        QThread::msleep(random.bounded(0, 20));
         ::kill(pid_t(saver.processId()), SIGKILL);
         QVERIFY(saver.waitForFinished());
 
@@ -249,7 +249,7 @@ void tst_Reliability::brokenCalls()
 
     const QString expected = QStringLiteral("box ULK-LEV_SELECTOR\t%1\nfile %2\nstray \n"
                                             "box Information\tDone! Load Saved Games... Enjoy! ;-)\nfile %3\nstray \n")
-                                 .arg(message.arg(list),
+                                 .arg(message.contains(QLatin1String("%1")) ? message.arg(list) : message,
                                       QString::fromLatin1((newListInPlace ? quarryList : listA).toHex()),
                                       QString::fromLatin1(quarryList.toHex()));
     QCOMPARE(out, expected);

@@ -1,6 +1,6 @@
 // A process that saves level lists, for the tests that kill, race and break saves.
 //
-//   saver loop DIR            saves list A and list B in turn, until killed
+//   saver loop DIR            says "saving", then saves list A and list B in turn until killed
 //   saver race DIR A|B N      saves one list N times; prints "ok N" or the first error
 //   saver once DIR A|B        saves one list once; prints "ok" or the error
 //   saver apply DIR           Apply through the window, twice; prints every box, and after
@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("loop")) {
+        out << "saving" << Qt::endl;
         for (;;) {
             save(args[2], QStringLiteral("A"), 1);
             save(args[2], QStringLiteral("B"), 1);

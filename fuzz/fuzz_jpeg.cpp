@@ -1,0 +1,30 @@
+// Feeds arbitrary bytes to the banner decoder: a damaged picture must come back as a failure
+// with a reason, never as a crash, an exit or a read out of bounds.
+#include "platform/Jpeg.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const bool paletted = data[0] & 1;
+    // An exact-size copy, so that AddressSanitizer sees any read past the end.
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    QImage image;
+    QString error;
+    if (DecodeJpeg(bytes, paletted, &image, &error)) {
+        if (image.isNull() || image.width() > 8192 || image.height() > 8192)
+            std::abort();
+        if (paletted != (image.format() == QImage::Format_Indexed8))
+            std::abort();
+    } else if (error.isEmpty() || !image.isNull()) {
+        std::abort();
+    }
+    return 0;
+}
