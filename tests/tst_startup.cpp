@@ -79,6 +79,7 @@ void tst_Startup::damagedDescription()
     QCOMPARE(closer.boxes[0].text, text);
     QVERIFY(!Form1);
     QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/loadsave.dat")));
 }
 
 void tst_Startup::missingDescription()
@@ -92,6 +93,7 @@ void tst_Startup::missingDescription()
     QCOMPARE(closer.boxes[0].caption, QStringLiteral("Erreur d'application"));
     QCOMPARE(closer.boxes[0].text, QStringLiteral("EResNotFound : Ressource TForm1 non trouvée."));
     QVERIFY(!Form1);
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/loadsave.dat")));
 }
 
 QTEST_MAIN(tst_Startup)
