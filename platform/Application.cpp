@@ -8,13 +8,42 @@
 #include <QEvent>
 #include <QFile>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QtEndian>
 #include <QWidget>
 
 TApplication *Application = nullptr;
 
 namespace {
+
 const QEvent::Type EndRequest = QEvent::Type(QEvent::registerEventType());
+
+// The icon resource holds raw pixels: width and height (32-bit little-endian), then 32-bit
+// ARGB words. Reading it takes no image decoder, format plugin or MIME database.
+void SetIconFromResource(const QString &name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray raw = file.readAll();
+    if (raw.size() < 8)
+        return;
+    const quint32 width = qFromLittleEndian<quint32>(raw.constData());
+    const quint32 height = qFromLittleEndian<quint32>(raw.constData() + 4);
+    if (width == 0 || height == 0 || width > 1024 || height > 1024
+        || quint64(raw.size()) != 8 + quint64(width) * height * 4)
+        return;
+    QImage image(int(width), int(height), QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qFromLittleEndian<quint32>(raw.constData() + 8 + (qsizetype(y) * width + x) * 4);
+    }
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
+
+} // namespace
 
 TApplication::TApplication(QObject *parent)
     : QObject(parent), FExeName(QCoreApplication::applicationFilePath())
@@ -24,8 +53,7 @@ TApplication::TApplication(QObject *parent)
     // The classic look the window descriptions are laid out for: a group box's caption
     // stands in its frame line, check boxes and buttons are drawn at their stored sizes.
     QApplication::setStyle(QStringLiteral("Windows"));
-    if (QFile::exists(QStringLiteral(":/MAINICON")))
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    SetIconFromResource(QStringLiteral(":/MAINICON"));
     RegisterSystemFonts();
 }
 

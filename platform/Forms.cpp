@@ -31,9 +31,12 @@ void TForm::ApplyBorderStyle()
     if (FBorderStyle != QLatin1String("bsToolWindow"))
         return;
     // Not Qt::Tool: task bars hide a utility window, and it would not be the main window.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    const Qt::WindowFlags toolWindow = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                       | Qt::WindowCloseButtonHint;
+    if (windowFlags() != toolWindow)
+        setWindowFlags(toolWindow);
+    if (minimumSize() != size() || maximumSize() != size())
+        setFixedSize(size());
 }
 
 void TForm::SetPosition(const QString &position)

@@ -26,8 +26,10 @@ void tst_Startup::closingTheWindowEndsWithZero()
     const QString besideExe = QCoreApplication::applicationDirPath() + QStringLiteral("/loadsave.dat");
     QFile::remove(besideExe);
     QString title, iconText, caption;
+    QImage icon;
     bool centredAndFocused = false;
     QTimer::singleShot(50, [&] {
+        icon = Form1->windowIcon().pixmap(32, 32).toImage();
         title = QCoreApplication::applicationName();
         iconText = Form1->windowIconText();
         caption = Form1->windowTitle();
@@ -41,6 +43,11 @@ void tst_Startup::closingTheWindowEndsWithZero()
     QCOMPARE(iconText, QStringLiteral("ULK-LEV_SELECTOR"));
     QCOMPARE(caption, QStringLiteral("ULK - Tarnwick Level Selector"));
     QVERIFY(centredAndFocused);
+    // The icon resource MAINICON: 32 x 32, a frame in the corners, a chequered flag inside.
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    QCOMPARE(icon.pixelColor(5, 5), QColor(0x11, 0x11, 0x11));
+    QCOMPARE(icon.pixelColor(12, 6), QColor(Qt::white));
     QVERIFY(!Form1);
     QVERIFY(!Application);
     QVERIFY(!QFile::exists(besideExe));
