@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QString>
 
+class QPainter;
+class QRect;
+
 // A JPEG picture: keeps the file's bytes and decodes them with libjpeg the first time it is
 // drawn, retaining the decoded image for every later draw.
 class TJPEGImage
@@ -13,7 +16,7 @@ public:
 
     // Stretches the picture over target, without smoothing. Draws nothing if the data
     // cannot be decoded; that is found once, at the first draw.
-    void Draw(class QPainter &painter, const QRect &target);
+    void Draw(QPainter &painter, const QRect &target);
 
     const QByteArray &Data() const { return FData; }
     bool Decoded() const { return FDecoded; }

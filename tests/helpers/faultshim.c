@@ -43,14 +43,14 @@ static void fdPath(int fd, char *out, size_t size)
 static int injected(const char *call)
 {
     static int used[3];
-    const char *spec = getenv("SHIM_FAIL");
-    if (!spec)
+    const char *rule = getenv("SHIM_FAIL");
+    if (!rule)
         return 0;
     size_t len = strlen(call);
-    if (strncmp(spec, call, len) != 0 || spec[len] != ':')
+    if (strncmp(rule, call, len) != 0 || rule[len] != ':')
         return 0;
     int err = 0, count = 0;
-    if (sscanf(spec + len + 1, "%d:%d", &err, &count) != 2)
+    if (sscanf(rule + len + 1, "%d:%d", &err, &count) != 2)
         return 0;
     int slot = call[0] == 'r' ? 2 : call[1] == 'd' ? 0 : 1;
     if (used[slot] >= count)
