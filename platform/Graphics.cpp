@@ -7,7 +7,10 @@
 #include <QString>
 #include <QWidget>
 
-bool SystemColorRole(const QString &name, QPalette::ColorGroup *group, QPalette::ColorRole *role)
+namespace {
+
+// The system colours as roles of the application's palette.
+bool systemColorRole(const QString &name, QPalette::ColorGroup *group, QPalette::ColorRole *role)
 {
     struct Entry {
         const char *name;
@@ -31,11 +34,13 @@ bool SystemColorRole(const QString &name, QPalette::ColorGroup *group, QPalette:
     return false;
 }
 
+} // namespace
+
 void SetWidgetColor(QWidget *widget, QPalette::ColorRole target, const QString &name)
 {
     QPalette::ColorGroup group;
     QPalette::ColorRole role;
-    if (!SystemColorRole(name, &group, &role)) {
+    if (!systemColorRole(name, &group, &role)) {
         ReportReadError(QStringLiteral("%1 : couleur inconnue %2").arg(widget->objectName(), name));
         return;
     }

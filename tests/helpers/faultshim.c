@@ -59,36 +59,32 @@ static int injected(const char *call)
     return err;
 }
 
-int fdatasync(int fd)
+/* Logs a sync of fd, fails it if asked to, else runs the real call. */
+static int watchedSync(const char *call, int fd, int (**real)(int))
 {
-    static int (*real)(int);
-    if (!real)
-        real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
+    if (!*real)
+        *real = (int (*)(int))dlsym(RTLD_NEXT, call);
     char path[4096];
     fdPath(fd, path, sizeof path);
-    logLine("fdatasync", path, NULL);
-    int err = injected("fdatasync");
+    logLine(call, path, NULL);
+    int err = injected(call);
     if (err) {
         errno = err;
         return -1;
     }
-    return real(fd);
+    return (*real)(fd);
+}
+
+int fdatasync(int fd)
+{
+    static int (*real)(int);
+    return watchedSync("fdatasync", fd, &real);
 }
 
 int fsync(int fd)
 {
     static int (*real)(int);
-    if (!real)
-        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
-    char path[4096];
-    fdPath(fd, path, sizeof path);
-    logLine("fsync", path, NULL);
-    int err = injected("fsync");
-    if (err) {
-        errno = err;
-        return -1;
-    }
-    return real(fd);
+    return watchedSync("fsync", fd, &real);
 }
 
 int rename(const char *from, const char *to)
