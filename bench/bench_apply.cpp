@@ -9,6 +9,7 @@
 #include "ui/Apply.h"
 #include "ui/Unit1.h"
 
+#include <QFile>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -26,7 +27,7 @@ struct Window {
     explicit Window(const QString &folder)
     {
         application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
-        application.SetExeName(folder + QStringLiteral("/ulk-lev-selector"));
+        application.SetExeName(QFile::encodeName(folder + QStringLiteral("/ulk-lev-selector")));
         form = std::make_unique<TForm1>(nullptr);
         form->CheckBox2->setChecked(true);
         form->CheckBox8->setChecked(true);
@@ -59,7 +60,7 @@ void buildAndSave(benchmark::State &state, const QString &folder)
 {
     Window w(folder);
     TLogMemo *memo = w.form->Memo1;
-    const QString file = folder + QStringLiteral("/loadsave.dat");
+    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/loadsave.dat"));
     for (auto _ : state) {
         memo->Lines()->Clear();
         memo->AddLine(QStringLiteral("\"BRAZIL\""));

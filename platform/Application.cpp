@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Dialogs.h"
+#include "ExePath.h"
 #include "Fonts.h"
 #include "SysUtils.h"
 
@@ -46,7 +47,7 @@ void SetIconFromResource(const QString &name)
 } // namespace
 
 TApplication::TApplication(QObject *parent)
-    : QObject(parent), FExeName(QCoreApplication::applicationFilePath())
+    : QObject(parent), FExeName(ExecutablePath())
 {
     Application = this;
     QGuiApplication::setQuitOnLastWindowClosed(false);

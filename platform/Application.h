@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -25,10 +26,11 @@ public:
     // Names the application to the window system; set it before the first form is made.
     void SetTitle(const QString &title);
 
-    // Full path of the running executable. SetExeName replaces it, e.g. to run the tool's
-    // file operations for an executable placed elsewhere.
-    QString ExeName() const { return FExeName; }
-    void SetExeName(const QString &exeName) { FExeName = exeName; }
+    // Full path of the running executable, as bytes: a path need not be valid text.
+    // SetExeName replaces it, e.g. to run the tool's file operations for an executable
+    // placed elsewhere.
+    QByteArray ExeName() const { return FExeName; }
+    void SetExeName(const QByteArray &exeName) { FExeName = exeName; }
 
     QWidget *MainForm() const { return FMainForm; }
 
@@ -71,7 +73,7 @@ private:
     void Adopt(std::unique_ptr<QWidget> form);
 
     QString FTitle;
-    QString FExeName;
+    QByteArray FExeName;
     QWidget *FMainForm = nullptr;
     std::vector<std::unique_ptr<QWidget>> FForms;
     bool FTerminated = false;

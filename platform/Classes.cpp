@@ -110,7 +110,7 @@ void TStrings::Changed()
         OnChange(nullptr);
 }
 
-void TStrings::SaveToFile(const QString &fileName) const
+void TStrings::SaveToFile(const QByteArray &path) const
 {
-    SaveFileAtomically(fileName, Text().toLatin1());
+    SaveFileAtomically(path, Text().toLatin1());
 }

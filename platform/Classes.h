@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -40,9 +41,10 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
-    // Writes Text(), one byte per character, to fileName; the old file is replaced only by
-    // a complete new one. Throws EFCreateError or EWriteError.
-    void SaveToFile(const QString &fileName) const;
+    // Writes Text(), one byte per character, to the file at path (bytes, as the file system
+    // names it); the old file is replaced only by a complete new one. Throws EFCreateError
+    // or EWriteError.
+    void SaveToFile(const QByteArray &path) const;
 
     TNotifyEvent OnChange;
 

@@ -53,8 +53,8 @@ QString ReadError()
 
 } // namespace Messages
 
-QString ExtractFilePath(const QString &fileName)
+QByteArray ExtractFilePath(const QByteArray &fileName)
 {
-    const qsizetype i = fileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype i = fileName.lastIndexOf('/');
     return fileName.left(i + 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <exception>
@@ -58,4 +59,4 @@ QString ReadError();                           // "Erreur de lecture du flux"
 } // namespace Messages
 
 // The folder part of a path: everything up to and including the last separator.
-QString ExtractFilePath(const QString &fileName);
+QByteArray ExtractFilePath(const QByteArray &fileName);

@@ -4,6 +4,7 @@
 #include "platform/StdCtrls.h"
 #include "ui/Unit1.h"
 
+#include <QFile>
 #include <QCoreApplication>
 
 ApplyFixture::ApplyFixture()
@@ -16,7 +17,7 @@ ApplyFixture::ApplyFixture(const QString &exeFolder)
     , FApplication(std::make_unique<TApplication>())
 {
     FApplication->SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
-    FApplication->SetExeName(FFolder + QStringLiteral("/ulk-lev-selector"));
+    FApplication->SetExeName(QFile::encodeName(FFolder + QStringLiteral("/ulk-lev-selector")));
     FForm = std::make_unique<TForm1>(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/StdCtrls.h"
 #include "ui/Unit1.h"
 
+#include <QFile>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -201,7 +202,7 @@ void tst_MainWindow::errorBoxTakesInputWhileShown()
 void tst_MainWindow::closingEndsWithoutWriting()
 {
     writeFile(f->listFile(), "\"KEEP\"\r\n");
-    f->application().SetExeName(f->folder() + QStringLiteral("/ulk-lev-selector"));
+    f->application().SetExeName(QFile::encodeName(f->folder() + QStringLiteral("/ulk-lev-selector")));
     // The fixture's form is not the application's main form; make one that is.
     TForm1 *main = nullptr;
     f->application().CreateForm(main);

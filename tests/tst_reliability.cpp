@@ -181,13 +181,18 @@ void tst_Reliability::concurrentSaves()
 void tst_Reliability::syncedBeforeCommitAndFolderAfter_data()
 {
     QTest::addColumn<bool>("oldList");
-    QTest::newRow("replacing an old list") << true;
-    QTest::newRow("the first list") << false;
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("replacing an old list") << true << QString();
+    QTest::newRow("the first list") << false << QString();
+    // A file system without unnamed files: the new file is made under a fresh name.
+    QTest::newRow("no unnamed files, replacing an old list") << true << "tmpfile:95:100";
+    QTest::newRow("no unnamed files, the first list") << false << "tmpfile:95:100";
 }
 
 void tst_Reliability::syncedBeforeCommitAndFolderAfter()
 {
     QFETCH(bool, oldList);
+    QFETCH(QString, fault);
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).canonicalPath();
     const QString list = folder + QStringLiteral("/loadsave.dat");
@@ -196,9 +201,12 @@ void tst_Reliability::syncedBeforeCommitAndFolderAfter()
     const QString log = folder + QStringLiteral("/../") + QFileInfo(folder).fileName() + QStringLiteral(".log");
     auto removeLog = qScopeGuard([&] { QFile::remove(log); });
 
-    QCOMPARE(runSaver({QStringLiteral("once"), folder, QStringLiteral("B")}, {QStringLiteral("SHIM_LOG=") + log}),
-             QStringLiteral("ok\n"));
+    QStringList env{QStringLiteral("SHIM_LOG=") + log};
+    if (!fault.isEmpty())
+        env.append(QStringLiteral("SHIM_FAIL=") + fault);
+    QCOMPARE(runSaver({QStringLiteral("once"), folder, QStringLiteral("B")}, env), QStringLiteral("ok\n"));
     QCOMPARE(readFile(list), listB);
+    QCOMPARE(strayFiles(folder, {"loadsave.dat"}), QStringList());
 
     const QStringList calls = QString::fromLocal8Bit(readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // The commit is the call that puts a complete file under the list's name.
@@ -209,6 +217,8 @@ void tst_Reliability::syncedBeforeCommitAndFolderAfter()
             commit = i;
     }
     QVERIFY2(commit >= 0, qPrintable(calls.join(QLatin1Char('\n'))));
+    if (!fault.isEmpty())
+        QVERIFY2(calls[commit].startsWith(QStringLiteral("rename %1.").arg(list)), qPrintable(calls[commit]));
     bool dataSynced = false;
     for (qsizetype i = 0; i < commit; ++i) {
         const QString path = calls[i].section(QLatin1Char(' '), 1);
@@ -231,6 +241,8 @@ void tst_Reliability::brokenCalls_data()
     QTest::newRow("I/O error at sync") << "fdatasync:5:1" << "Erreur d'écriture dans le flux." << false;
     QTest::newRow("rename refused") << "rename:13:1" << "Impossible de créer le fichier %1." << false;
     QTest::newRow("rename across devices") << "rename:18:1" << "Impossible de créer le fichier %1." << false;
+    QTest::newRow("new file's name refused") << "linkat:13:1" << "Impossible de créer le fichier %1." << false;
+    QTest::newRow("no room for a new file") << "tmpfile:28:1" << "Impossible de créer le fichier %1." << false;
     // After the rename the new list is in place; the error says it may not survive a power loss.
     QTest::newRow("folder sync fails after the rename") << "fsync:5:1" << "Erreur d'écriture dans le flux." << true;
 }

@@ -83,20 +83,27 @@ static int childApply(const QString &folder)
 
 void tst_SaveFailures::unprivilegedUser_data()
 {
-    QTest::addColumn<bool>("listExists");
+    QTest::addColumn<QFile::Permissions>("listMode"); // no list at all when empty
     QTest::addColumn<QFile::Permissions>("folderMode");
+    QTest::addColumn<bool>("saved");
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     const QFile::Permissions all = readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    QTest::newRow("folder the user may not write, no list yet") << false << readOnly;
-    QTest::newRow("folder the user may not write, old list") << true << readOnly;
-    QTest::newRow("read-only list in a writable folder") << true << all;
+    const QFile::Permissions readOnlyList = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions writableList = readOnlyList | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QTest::newRow("folder the user may not write, no list yet") << QFile::Permissions() << readOnly << false;
+    QTest::newRow("folder the user may not write, read-only list") << readOnlyList << readOnly << false;
+    QTest::newRow("read-only list in a writable folder") << readOnlyList << all << false;
+    // The one place where the list is written over in place: no new name can be made.
+    QTest::newRow("folder the user may not write, writable list") << writableList << readOnly << true;
 }
 
 void tst_SaveFailures::unprivilegedUser()
 {
-    QFETCH(bool, listExists);
+    QFETCH(QFile::Permissions, listMode);
     QFETCH(QFile::Permissions, folderMode);
+    QFETCH(bool, saved);
+    const bool listExists = listMode != QFile::Permissions();
 
     QTemporaryDir temp;
     const QString folder = temp.filePath(QStringLiteral("game"));
@@ -104,7 +111,7 @@ void tst_SaveFailures::unprivilegedUser()
     const QString list = folder + QStringLiteral("/loadsave.dat");
     if (listExists) {
         writeFile(list, oldList);
-        QVERIFY(QFile::setPermissions(list, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(list, listMode));
     }
     QVERIFY(QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                    | QFile::ReadOther | QFile::ExeOther));
@@ -124,14 +131,18 @@ void tst_SaveFailures::unprivilegedUser()
                                         "(setpriv --reuid=nobody): %1")
                              .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
 
-    QCOMPARE(out, QStringLiteral("ready\nULK-LEV_SELECTOR\t%1\n").arg(createError(list)));
-    QFile::setPermissions(folder, folderMode | QFile::WriteOwner);
-    if (listExists) {
-        QCOMPARE(readFile(list), oldList);
-        QCOMPARE(strayFiles(folder, {"loadsave.dat"}), QStringList());
+    if (saved) {
+        QCOMPARE(out, QStringLiteral("ready\nInformation\tDone! Load Saved Games... Enjoy! ;-)\n"));
+        QCOMPARE(readFile(list), crlfLines({"\"QUARRY\"", "\"Empty\"", "\"Empty\"", "\"Empty\"",
+                                            "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\""}));
     } else {
-        QCOMPARE(strayFiles(folder, {}), QStringList());
+        QCOMPARE(out, QStringLiteral("ready\nULK-LEV_SELECTOR\t%1\n").arg(createError(list)));
+        if (listExists)
+            QCOMPARE(readFile(list), oldList);
     }
+    QFile::setPermissions(folder, folderMode | QFile::WriteOwner);
+    QCOMPARE(strayFiles(folder, {"loadsave.dat"}), QStringList());
+    QCOMPARE(QFileInfo::exists(list), listExists || saved);
 }
 
 // A tmpfs filled to the last block: the new list cannot be written at all.

@@ -13,7 +13,7 @@ void Apply(TForm1 &form)
 {
     TLogMemo *memo = form.Memo1;
     memo->Lines()->Clear();
-    const QString fileName = ExtractFilePath(Application->ExeName()) + QStringLiteral("loadsave.dat");
+    const QByteArray fileName = ExtractFilePath(Application->ExeName()) + "loadsave.dat";
 
     for (const TLevel &level : Levels) {
         if ((form.*level.Box)->Checked())

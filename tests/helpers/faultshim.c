@@ -1,9 +1,10 @@
 /* Preloaded into a process that saves, to watch and break the calls a save makes.
  *
  *   SHIM_LOG=file        appends one line per call: "fdatasync <path>", "fsync <path>",
- *                        "rename <from> <to>", "linkat <to>"; <path> is what the descriptor
- *                        names, a folder for a folder.
- *   SHIM_FAIL=call:errno:n   the first n calls of fdatasync, fsync or rename fail with errno.
+ *                        "rename <from> <to>", "linkat <to>", "tmpfile <folder>"; each path
+ *                        is whole, a descriptor's being what it names (a folder for a folder).
+ *   SHIM_FAIL=call:errno:n   the first n calls of fdatasync, fsync, rename (renameat), linkat
+ *                        or tmpfile (an openat with O_TMPFILE) fail with errno.
  *   SHIM_STOP_BEFORE=rename  the process stops itself (SIGSTOP) before each rename, so that a
  *                        test can kill it between the write and the commit.
  */
@@ -12,6 +13,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -39,10 +41,12 @@ static void fdPath(int fd, char *out, size_t size)
     out[n < 0 ? 0 : n] = '\0';
 }
 
+static const char *const calls[] = {"fdatasync", "fsync", "rename", "linkat", "tmpfile"};
+
 /* Returns the errno to fail this call with, or 0. */
 static int injected(const char *call)
 {
-    static int used[3];
+    static int used[sizeof calls / sizeof calls[0]];
     const char *rule = getenv("SHIM_FAIL");
     if (!rule)
         return 0;
@@ -52,18 +56,37 @@ static int injected(const char *call)
     int err = 0, count = 0;
     if (sscanf(rule + len + 1, "%d:%d", &err, &count) != 2)
         return 0;
-    int slot = call[0] == 'r' ? 2 : call[1] == 'd' ? 0 : 1;
+    size_t slot = 0;
+    while (strcmp(calls[slot], call) != 0)
+        ++slot;
     if (used[slot] >= count)
         return 0;
     ++used[slot];
     return err;
 }
 
+/* The whole path of name taken relative to dirfd. */
+static void atPath(int dirfd, const char *name, char *out, size_t size)
+{
+    if (name[0] == '/' || dirfd == AT_FDCWD) {
+        snprintf(out, size, "%s", name);
+        return;
+    }
+    char folder[4096];
+    fdPath(dirfd, folder, sizeof folder);
+    snprintf(out, size, "%s/%s", folder, name);
+}
+
+static void *next(const char *name)
+{
+    return dlsym(RTLD_NEXT, name);
+}
+
 /* Logs a sync of fd, fails it if asked to, else runs the real call. */
 static int watchedSync(const char *call, int fd, int (**real)(int))
 {
     if (!*real)
-        *real = (int (*)(int))dlsym(RTLD_NEXT, call);
+        *real = (int (*)(int))next(call);
     char path[4096];
     fdPath(fd, path, sizeof path);
     logLine(call, path, NULL);
@@ -87,12 +110,15 @@ int fsync(int fd)
     return watchedSync("fsync", fd, &real);
 }
 
-int rename(const char *from, const char *to)
+int renameat(int olddirfd, const char *from, int newdirfd, const char *to)
 {
-    static int (*real)(const char *, const char *);
+    static int (*real)(int, const char *, int, const char *);
     if (!real)
-        real = (int (*)(const char *, const char *))dlsym(RTLD_NEXT, "rename");
-    logLine("rename", from, to);
+        real = (int (*)(int, const char *, int, const char *))next("renameat");
+    char a[8192], b[8192];
+    atPath(olddirfd, from, a, sizeof a);
+    atPath(newdirfd, to, b, sizeof b);
+    logLine("rename", a, b);
     const char *stop = getenv("SHIM_STOP_BEFORE");
     if (stop && strcmp(stop, "rename") == 0)
         raise(SIGSTOP);
@@ -101,14 +127,61 @@ int rename(const char *from, const char *to)
         errno = err;
         return -1;
     }
-    return real(from, to);
+    return real(olddirfd, from, newdirfd, to);
 }
 
 int linkat(int olddirfd, const char *oldpath, int newdirfd, const char *newpath, int flags)
 {
     static int (*real)(int, const char *, int, const char *, int);
     if (!real)
-        real = (int (*)(int, const char *, int, const char *, int))dlsym(RTLD_NEXT, "linkat");
-    logLine("linkat", newpath, NULL);
+        real = (int (*)(int, const char *, int, const char *, int))next("linkat");
+    char to[8192];
+    atPath(newdirfd, newpath, to, sizeof to);
+    logLine("linkat", to, NULL);
+    int err = injected("linkat");
+    if (err) {
+        errno = err;
+        return -1;
+    }
     return real(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+static int watchedOpenat(const char *call, int dirfd, const char *path, int flags, mode_t mode)
+{
+    int (*real)(int, const char *, int, ...) = (int (*)(int, const char *, int, ...))next(call);
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        char folder[8192];
+        atPath(dirfd, path, folder, sizeof folder);
+        logLine("tmpfile", folder, NULL);
+        int err = injected("tmpfile");
+        if (err) {
+            errno = err;
+            return -1;
+        }
+    }
+    return real(dirfd, path, flags, mode);
+}
+
+int openat(int dirfd, const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = va_arg(ap, mode_t);
+        va_end(ap);
+    }
+    return watchedOpenat("openat", dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = va_arg(ap, mode_t);
+        va_end(ap);
+    }
+    return watchedOpenat("openat64", dirfd, path, flags, mode);
 }

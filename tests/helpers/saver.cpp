@@ -5,10 +5,15 @@
 //   saver once DIR A|B        saves one list once; prints "ok" or the error
 //   saver apply DIR           Apply through the window, twice; prints every box, and after
 //                             each Apply the list file's bytes (hex) and any stray files
+//   saver here                Apply through the window once, beside this executable itself;
+//                             prints the executable's path it went by (hex), then every box
 #include "../ApplyFixture.h"
 
+#include "platform/Application.h"
 #include "platform/Classes.h"
+#include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
+#include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -30,7 +35,7 @@ QString save(const QString &folder, const QString &which, long times)
 {
     TStrings lines;
     lines.SetText(listText(which));
-    const QString file = folder + QStringLiteral("/loadsave.dat");
+    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/loadsave.dat"));
     for (long i = 0; i < times; ++i) {
         try {
             lines.SaveToFile(file);
@@ -61,6 +66,22 @@ int apply(const QString &folder, QTextStream &out)
     return 0;
 }
 
+// The application as the tool makes it: the executable's own path decides where the list goes.
+int applyHere(QTextStream &out)
+{
+    TApplication application;
+    application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
+    TForm1 form(nullptr);
+    tickLevels(form, {"CheckBox12"});
+    out << "exe " << application.ExeName().toHex() << '\n';
+    MessageBoxCloser closer;
+    form.Button1->click();
+    QCoreApplication::processEvents();
+    for (const auto &box : closer.boxes)
+        out << "box " << box.caption << '\t' << box.text << '\n';
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -69,6 +90,10 @@ int main(int argc, char *argv[])
     if (argc >= 3 && std::strcmp(argv[1], "apply") == 0) {
         QApplication app(argc, argv);
         return apply(QString::fromLocal8Bit(argv[2]), out);
+    }
+    if (argc == 2 && std::strcmp(argv[1], "here") == 0) {
+        QApplication app(argc, argv);
+        return applyHere(out);
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -83,6 +108,6 @@ int main(int argc, char *argv[])
         return report(save(args[2], args[3], args[4].toLong()), QStringLiteral("ok ") + args[4], out);
     if (args.size() == 4 && args[1] == QLatin1String("once"))
         return report(save(args[2], args[3], 1), QStringLiteral("ok"), out);
-    out << "usage: saver loop DIR | race DIR A|B N | once DIR A|B | apply DIR\n";
+    out << "usage: saver loop DIR | race DIR A|B N | once DIR A|B | apply DIR | here\n";
     return 2;
 }

@@ -1,0 +1,371 @@
+#include "ApplyFixture.h"
+
+#include "platform/Application.h"
+#include "platform/Classes.h"
+#include "ui/Unit1.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+// The save seen from the folder: whatever stands at the list's name is replaced, never
+// followed or opened; the replaced file's owner, mode and attributes stay; folders that
+// refuse new entries; executables whose path is not text, or that no longer have one.
+class tst_FileSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replacesWithoutFollowing_data();
+    void replacesWithoutFollowing();
+    void plantedLinkThroughTheWindow();
+    void keepsOwnerModeAttributesAndAcl();
+    void lockedFolder_data();
+    void lockedFolder();
+    void folderPathNearPathMax();
+    void besideTheExecutable_data();
+    void besideTheExecutable();
+};
+
+namespace {
+
+const QByteArray list = "\"BRAZIL\"\r\n\"JAPAN\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
+const QByteArray quarryList = "\"QUARRY\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
+const QByteArray precious = "root's own data\n";
+
+void save(const QString &file)
+{
+    TStrings lines;
+    lines.SetText(QString::fromLatin1(list));
+    lines.SaveToFile(QFile::encodeName(file));
+}
+
+// File operations on paths as bytes: some of these paths are not text.
+QByteArray readBytes(const QByteArray &path)
+{
+    QFile f;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+bool copyBytes(const QByteArray &from, const QByteArray &to, mode_t mode)
+{
+    QFile in(QFile::decodeName(from));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    const int fd = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+    return ::close(fd) == 0 && ok;
+}
+
+QList<QByteArray> entries(const QByteArray &folder)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return {"<unreadable>"};
+    while (const dirent *e = ::readdir(dir)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return QStringLiteral("<timed out>");
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+int setFolderFlags(const QString &folder, int add)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int flags = 0;
+    int rc = fd < 0 ? -1 : ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+    if (rc == 0) {
+        flags = add ? flags | add : flags & ~(FS_APPEND_FL | FS_IMMUTABLE_FL);
+        rc = ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return rc == 0 ? 0 : error;
+}
+
+} // namespace
+
+enum class Planted { LinkToOthersFile, DanglingLink, LinkLoop, Fifo, Socket };
+Q_DECLARE_METATYPE(Planted)
+
+void tst_FileSave::replacesWithoutFollowing_data()
+{
+    QTest::addColumn<Planted>("planted");
+    QTest::newRow("link to root's file elsewhere, planted in a sticky shared folder") << Planted::LinkToOthersFile;
+    QTest::newRow("dangling link") << Planted::DanglingLink;
+    QTest::newRow("link loop") << Planted::LinkLoop;
+    QTest::newRow("FIFO") << Planted::Fifo;
+    QTest::newRow("socket") << Planted::Socket;
+}
+
+void tst_FileSave::replacesWithoutFollowing()
+{
+    QFETCH(Planted, planted);
+    QTemporaryDir temp;
+    const QString shared = temp.filePath(QStringLiteral("shared"));
+    const QString elsewhere = temp.filePath(QStringLiteral("private"));
+    QVERIFY(QDir().mkdir(shared) && QDir().mkdir(elsewhere));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString file = shared + QStringLiteral("/loadsave.dat");
+    const QByteArray at = QFile::encodeName(file);
+    const QString target = elsewhere + QStringLiteral("/passwd");
+
+    switch (planted) {
+    case Planted::LinkToOthersFile:
+        writeFile(target, precious);
+        QVERIFY(::symlink(QFile::encodeName(target).constData(), at.constData()) == 0);
+        // Planted by another user, as the folder lets anyone do.
+        if (::geteuid() == 0)
+            QVERIFY(::lchown(at.constData(), 65534, 65534) == 0);
+        break;
+    case Planted::DanglingLink:
+        QVERIFY(::symlink(QFile::encodeName(target).constData(), at.constData()) == 0);
+        break;
+    case Planted::LinkLoop:
+        QVERIFY(::symlink("loadsave.dat", at.constData()) == 0);
+        break;
+    case Planted::Fifo:
+        QVERIFY(::mkfifo(at.constData(), 0666) == 0);
+        break;
+    case Planted::Socket: {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        QVERIFY(size_t(at.size()) < sizeof addr.sun_path);
+        std::memcpy(addr.sun_path, at.constData(), size_t(at.size()));
+        QVERIFY(::bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
+        ::close(s);
+        break;
+    }
+    }
+
+    save(file);
+
+    struct stat st;
+    QVERIFY(::lstat(at.constData(), &st) == 0);
+    QVERIFY2(S_ISREG(st.st_mode), "the name now holds a regular file");
+    QCOMPARE(readFile(file), list);
+    QCOMPARE(strayFiles(shared, {"loadsave.dat"}), QStringList());
+    if (planted == Planted::LinkToOthersFile) {
+        QCOMPARE(readFile(target), precious);
+        QCOMPARE(strayFiles(elsewhere, {"passwd"}), QStringList());
+    } else {
+        QCOMPARE(strayFiles(elsewhere, {}), QStringList());
+    }
+}
+
+// Root presses Apply in a folder where another user planted a link to root's own file.
+void tst_FileSave::plantedLinkThroughTheWindow()
+{
+    QTemporaryDir temp;
+    const QString shared = temp.filePath(QStringLiteral("game"));
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString target = temp.filePath(QStringLiteral("shadow"));
+    writeFile(target, precious);
+    QVERIFY(QFile::link(target, shared + QStringLiteral("/loadsave.dat")));
+
+    ApplyFixture f(shared);
+    tickLevels(f.form(), {"CheckBox12"});
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("Information"));
+    QVERIFY(!QFileInfo(f.listFile()).isSymLink());
+    QCOMPARE(readFile(f.listFile()), quarryList);
+    QCOMPARE(readFile(target), precious);
+    QCOMPARE(strayFiles(temp.path(), {"game", "shadow"}), QStringList());
+}
+
+// Saved with root's rights over a user's private list: the game, run by the user, must still
+// be able to read it, and nobody else gains or loses access.
+void tst_FileSave::keepsOwnerModeAttributesAndAcl()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    QTemporaryDir temp;
+    const QString file = temp.filePath(QStringLiteral("loadsave.dat"));
+    const QByteArray at = QFile::encodeName(file);
+    writeFile(file, precious);
+    QVERIFY(::chown(at.constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(at.constData(), 0600) == 0);
+    if (::setxattr(at.constData(), "user.origin", "player", 6, 0) != 0)
+        QSKIP(qPrintable(QStringLiteral("no user attributes here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    QCOMPARE(runTool(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:daemon:r"), file}), QString());
+    const QString acl = runTool(QStringLiteral("getfacl"), {QStringLiteral("-cp"), file});
+    QVERIFY2(acl.contains(QLatin1String("user:daemon:r--")), qPrintable(acl));
+    struct stat before;
+    QVERIFY(::stat(at.constData(), &before) == 0);
+
+    save(file);
+
+    struct stat after;
+    QVERIFY(::stat(at.constData(), &after) == 0);
+    QVERIFY2(after.st_ino != before.st_ino, "a new file, not the old one rewritten");
+    QCOMPARE(readFile(file), list);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    char value[16] = {};
+    QCOMPARE(::getxattr(at.constData(), "user.origin", value, sizeof value), ssize_t(6));
+    QCOMPARE(QByteArray(value), QByteArray("player"));
+    QCOMPARE(runTool(QStringLiteral("getfacl"), {QStringLiteral("-cp"), file}), acl);
+}
+
+void tst_FileSave::lockedFolder_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("oldList");
+    QTest::newRow("append-only folder, writable old list") << int(FS_APPEND_FL) << true;
+    QTest::newRow("append-only folder, no list yet") << int(FS_APPEND_FL) << false;
+    QTest::newRow("immutable folder, writable old list") << int(FS_IMMUTABLE_FL) << true;
+}
+
+// A name made in such a folder could never be removed again: the list is written over in
+// place, or made under its own name, and nothing else is ever added.
+void tst_FileSave::lockedFolder()
+{
+    QFETCH(int, flag);
+    QFETCH(bool, oldList);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("game"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + QStringLiteral("/loadsave.dat");
+    if (oldList)
+        writeFile(file, QByteArray(200, 'x'));
+    struct stat before = {};
+    ::stat(QFile::encodeName(file).constData(), &before);
+    if (const int error = setFolderFlags(folder, flag))
+        QSKIP(qPrintable(QStringLiteral("cannot set the folder's flags here: %1").arg(QString::fromLocal8Bit(std::strerror(error)))));
+    auto unlock = qScopeGuard([&] { setFolderFlags(folder, 0); });
+
+    ApplyFixture f(folder);
+    tickLevels(f.form(), {"CheckBox12"});
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("Information"));
+    QCOMPARE(readFile(file), quarryList);
+    QCOMPARE(strayFiles(folder, {"loadsave.dat"}), QStringList());
+    struct stat after;
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &after) == 0);
+    if (oldList)
+        QCOMPARE(after.st_ino, before.st_ino);
+}
+
+void tst_FileSave::folderPathNearPathMax()
+{
+    QTemporaryDir temp;
+    QString folder = temp.path();
+    const int length = PATH_MAX - 20;
+    while (folder.size() < length) {
+        const int room = length - int(folder.size()) - 1;
+        // No piece shorter than two bytes, none longer than a name may be.
+        const int piece = room > 250 + 2 ? 250 : room;
+        folder += QLatin1Char('/') + QString(piece, QLatin1Char('d'));
+        QVERIFY(::mkdir(QFile::encodeName(folder).constData(), 0755) == 0);
+    }
+    QCOMPARE(folder.size(), length);
+
+    ApplyFixture f(folder);
+    tickLevels(f.form(), {"CheckBox12"});
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("Information"));
+    QCOMPARE(readFile(f.listFile()), quarryList);
+    QCOMPARE(strayFiles(folder, {"loadsave.dat"}), QStringList());
+}
+
+void tst_FileSave::besideTheExecutable_data()
+{
+    QTest::addColumn<QByteArray>("folderName");
+    QTest::addColumn<QByteArray>("exeName");
+    QTest::addColumn<bool>("deletedBeforeStart");
+    QTest::addColumn<bool>("startedInside");
+    QTest::newRow("Latin-1 byte in the folder's name") << QByteArray("caf\xe9") << QByteArray("tool") << false << false;
+    QTest::newRow("folder named by invalid bytes, started from inside")
+        << QByteArray("\xff\xfe") << QByteArray("tool") << false << true;
+    QTest::newRow("executable deleted before start") << QByteArray("game") << QByteArray("tool") << true << false;
+    QTest::newRow("a name that really ends in ' (deleted)'")
+        << QByteArray("game") << QByteArray("tool (deleted)") << false << false;
+}
+
+// A copy of the saving helper presses Apply through the window with the executable's real
+// path; the list lands beside it, never in the current directory.
+void tst_FileSave::besideTheExecutable()
+{
+    QFETCH(QByteArray, folderName);
+    QFETCH(QByteArray, exeName);
+    QFETCH(bool, deletedBeforeStart);
+    QFETCH(bool, startedInside);
+
+    QTemporaryDir temp;
+    const QByteArray base = QFile::encodeName(temp.path());
+    const QByteArray folder = base + '/' + folderName;
+    const QByteArray exe = folder + '/' + exeName;
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    QVERIFY(copyBytes(QFile::encodeName(QStringLiteral(SAVER)), exe, 0755));
+    // Reached through a link with a plain name: the process's own path is the folder's.
+    QVERIFY(::symlink(folderName.constData(), (base + "/link").constData()) == 0);
+    const QString viaLink = temp.filePath(QStringLiteral("link/")) + QFile::decodeName(exeName);
+    const QString elsewhere = temp.filePath(QStringLiteral("cwd"));
+    QVERIFY(QDir().mkdir(elsewhere));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(startedInside ? temp.filePath(QStringLiteral("link")) : elsewhere);
+    const QString script = deletedBeforeStart
+                               ? QStringLiteral("exec 3<\"$1\" && rm \"$1\" && exec /proc/self/fd/3 here")
+                               : QStringLiteral("exec \"$1\" here");
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), viaLink});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
+             QStringLiteral("exe %1\nbox Information\tDone! Load Saved Games... Enjoy! ;-)\n")
+                 .arg(QString::fromLatin1(exe.toHex())));
+    QCOMPARE(p.exitCode(), 0);
+
+    QCOMPARE(readBytes(folder + "/loadsave.dat"), quarryList);
+    QList<QByteArray> expected{"loadsave.dat"};
+    if (!deletedBeforeStart)
+        expected.append(exeName);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(entries(folder), expected);
+    QCOMPARE(entries(QFile::encodeName(elsewhere)), QList<QByteArray>());
+}
+
+QTEST_MAIN(tst_FileSave)
+#include "tst_filesave.moc"
