@@ -1,18 +1,16 @@
 #include "FormReader.h"
 
+#include "FormValues.h"
 #include "Image.h"
 #include "Memo.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QMetaProperty>
-#include <QUiLoader>
 #include <QWidget>
-
-#include <memory>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -35,42 +33,146 @@ QHash<QString, TControlFactory> &registry()
     return classes;
 }
 
-// Set while a description is read: setters called from inside Qt must not throw.
-QStringList *pendingErrors = nullptr;
+// What Qt Designer writes beside the window itself.
+bool describesNoControl(QStringView element)
+{
+    static const char *const skipped[] = {"class", "customwidgets", "resources", "connections",
+                                          "zorder", "layoutdefault", "slots", "designerdata"};
+    for (const char *name : skipped) {
+        if (element == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
 
-class TFormReader : public QUiLoader
+[[noreturn]] void unknownClass(const QString &className)
+{
+    throw EReadError(QStringLiteral("Classe %1 non trouvée").arg(className));
+}
+
+// The call goes through the object's own moc-generated meta-call, so a setter's error unwinds
+// through our frames only.
+void writeProperty(QObject *target, const QMetaProperty &p, QVariant value)
+{
+    int status = -1;
+    int flags = 0;
+    void *argv[] = {value.data(), &value, &status, &flags};
+    target->qt_metacall(QMetaObject::WriteProperty, p.propertyIndex(), argv);
+}
+
+class TReader
 {
 public:
-    explicit TFormReader(QWidget *form) : FForm(form) {}
-
-    QWidget *createWidget(const QString &className, QWidget *parent, const QString &) override
+    TReader(QWidget *form, QIODevice *device) : FForm(form), FXml(device)
     {
-        if (!parent && !FTopDone) {
-            FTopDone = true;
-            if (className == QLatin1String(FForm->metaObject()->className()))
-                return FForm;
-        } else if (const auto it = registry().constFind(className); it != registry().cend()) {
-            return (*it)(parent);
+        // Designer's forms use no namespaces; resolving them costs on every element.
+        FXml.setNamespaceProcessing(false);
+    }
+
+    void Read()
+    {
+        if (!FXml.readNextStartElement() || FXml.name() != QLatin1String("ui"))
+            Fail();
+        while (NextChild()) {
+            if (FXml.name() == QLatin1String("widget"))
+                ReadWidget(nullptr);
+            else if (FXml.name() == QLatin1String("tabstops"))
+                ReadTabStops();
+            else if (describesNoControl(FXml.name()))
+                FXml.skipCurrentElement();
+            else
+                Unknown();
         }
-        ReportReadError(QStringLiteral("Classe %1 non trouvée").arg(className));
-        return nullptr;
+        if (FXml.hasError() || !FTopRead)
+            Fail();
     }
 
 private:
-    QWidget *FForm;
-    bool FTopDone = false;
-};
+    // Moves to the next child element of the current one; false at its end.
+    bool NextChild()
+    {
+        const bool found = FXml.readNextStartElement();
+        if (FXml.hasError())
+            Fail();
+        return found;
+    }
 
-// QUiLoader loads every Qt Designer plugin it finds on the library paths when it is
-// constructed; none of them makes a control of ours, so it is built with no paths at all.
-std::unique_ptr<TFormReader> makeReader(QWidget *form)
-{
-    const QStringList paths = QCoreApplication::libraryPaths();
-    QCoreApplication::setLibraryPaths({});
-    auto reader = std::make_unique<TFormReader>(form);
-    QCoreApplication::setLibraryPaths(paths);
-    return reader;
-}
+    [[noreturn]] void Fail() { throw EReadError(Messages::ReadError()); }
+
+    [[noreturn]] void Unknown()
+    {
+        throw EReadError(QStringLiteral("Élément %1 non pris en charge").arg(FXml.name()));
+    }
+
+    void ReadWidget(QWidget *parent)
+    {
+        const QString className = FXml.attributes().value(QLatin1String("class")).toString();
+        QWidget *control = nullptr;
+        if (!parent) {
+            if (FTopRead || className != QLatin1String(FForm->metaObject()->className()))
+                unknownClass(className);
+            FTopRead = true;
+            control = FForm;
+        } else if (const auto it = registry().constFind(className); it != registry().cend()) {
+            control = (*it)(parent);
+        } else {
+            unknownClass(className);
+        }
+        control->setObjectName(FXml.attributes().value(QLatin1String("name")).toString());
+
+        while (NextChild()) {
+            if (FXml.name() == QLatin1String("property"))
+                ReadProperty(control);
+            else if (FXml.name() == QLatin1String("widget"))
+                ReadWidget(control);
+            else if (describesNoControl(FXml.name()))
+                FXml.skipCurrentElement();
+            else
+                Unknown();
+        }
+    }
+
+    void ReadProperty(QObject *target)
+    {
+        const QString name = FXml.attributes().value(QLatin1String("name")).toString();
+        const QMetaObject *mo = target->metaObject();
+        const int index = mo->indexOfProperty(name.toLatin1().constData());
+        if (index < 0 || !mo->property(index).isWritable())
+            throw EReadError(QStringLiteral("%1 : propriété %2 inexistante").arg(target->objectName(), name));
+        const QMetaProperty p = mo->property(index);
+        if (!NextChild())
+            Fail();
+        QVariant value = ReadValue(FXml, p);
+        if (!value.isValid())
+            throw EReadError(QStringLiteral("%1.%2 : type de valeur %3 inconnu")
+                                 .arg(target->objectName(), name, FXml.name()));
+        if (value.metaType() != p.metaType() && !value.convert(p.metaType()))
+            throw EReadError(QStringLiteral("%1.%2 : valeur non valide").arg(target->objectName(), name));
+        if (NextChild())
+            Unknown();
+        writeProperty(target, p, std::move(value));
+    }
+
+    void ReadTabStops()
+    {
+        QWidget *previous = nullptr;
+        while (NextChild()) {
+            if (FXml.name() != QLatin1String("tabstop"))
+                Unknown();
+            const QString name = FXml.readElementText();
+            auto *control = FForm->findChild<QWidget *>(name);
+            if (!control)
+                throw EReadError(QStringLiteral("Composant %1 non trouvé").arg(name));
+            if (previous)
+                QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
+    }
+
+    QWidget *FForm;
+    QXmlStreamReader FXml;
+    bool FTopRead = false;
+};
 
 void bindFields(QWidget *form)
 {
@@ -82,7 +184,7 @@ void bindFields(QWidget *form)
             continue;
         QObject *control = form->findChild<QObject *>(QLatin1String(p.name()));
         if (control && control->metaObject()->inherits(kind))
-            p.write(form, QVariant(p.metaType(), &control));
+            writeProperty(form, p, QVariant(p.metaType(), &control));
     }
 }
 
@@ -114,28 +216,17 @@ void RegisterClass(const QString &className, TControlFactory factory)
     registry().insert(className, std::move(factory));
 }
 
-void ReportReadError(const QString &message)
-{
-    if (!pendingErrors)
-        throw EReadError(message);
-    pendingErrors->append(message);
-}
-
 void ReadComponentRes(QWidget *form, const QString &className)
 {
     QFile description(QStringLiteral(":/") + className.toUpper());
     if (!description.open(QIODevice::ReadOnly))
         throw EResNotFound(Messages::ResNotFound(className));
+    ReadComponent(form, &description);
+}
 
-    QStringList errors;
-    pendingErrors = &errors;
-    QWidget *read = makeReader(form)->load(&description, nullptr);
-    pendingErrors = nullptr;
-
-    if (!errors.isEmpty())
-        throw EReadError(errors.first());
-    if (read != form)
-        throw EReadError(Messages::ReadError());
+void ReadComponent(QWidget *form, QIODevice *description)
+{
+    TReader(form, description).Read();
     bindFields(form);
     bindEvents(form);
 }

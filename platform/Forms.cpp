@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "FormReader.h"
 #include "Graphics.h"
+#include "SysUtils.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -19,8 +20,7 @@ TForm::TForm(QWidget *owner)
 void TForm::SetBorderStyle(const QString &style)
 {
     if (style != QLatin1String("bsToolWindow") && style != QLatin1String("bsSizeable")) {
-        ReportReadError(QStringLiteral("BorderStyle %1 inconnu").arg(style));
-        return;
+        throw EReadError(QStringLiteral("BorderStyle %1 inconnu").arg(style));
     }
     FBorderStyle = style;
     ApplyBorderStyle();
@@ -42,8 +42,7 @@ void TForm::ApplyBorderStyle()
 void TForm::SetPosition(const QString &position)
 {
     if (position != QLatin1String("poDesktopCenter") && position != QLatin1String("poDesigned")) {
-        ReportReadError(QStringLiteral("Position %1 inconnue").arg(position));
-        return;
+        throw EReadError(QStringLiteral("Position %1 inconnue").arg(position));
     }
     FPosition = position;
 }
@@ -52,6 +51,16 @@ void TForm::SetColor(const QString &name)
 {
     FColor = name;
     SetWidgetColor(this, QPalette::Window, name);
+}
+
+int TForm::FontHeight() const
+{
+    return GetFontHeight(this);
+}
+
+void TForm::SetFontHeight(int height)
+{
+    ::SetFontHeight(this, height);
 }
 
 void TForm::InitInheritedComponent(const QString &className)

@@ -13,6 +13,9 @@ class TForm : public QWidget
     Q_PROPERTY(QString BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(QString Position READ Position WRITE SetPosition)
     Q_PROPERTY(QString Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Left READ x WRITE SetLeft)
+    Q_PROPERTY(int Top READ y WRITE SetTop)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
     Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
 
@@ -25,6 +28,10 @@ public:
     void SetPosition(const QString &position);
     QString Color() const { return FColor; }
     void SetColor(const QString &name);
+    void SetLeft(int value) { move(value, y()); }
+    void SetTop(int value) { move(x(), value); }
+    int FontHeight() const;
+    void SetFontHeight(int height);
     int PixelsPerInch() const { return FPixelsPerInch; }
     void SetPixelsPerInch(int value) { FPixelsPerInch = value; }
     int TextHeight() const { return FTextHeight; }

@@ -1,9 +1,12 @@
 #include "Graphics.h"
 
-#include "FormReader.h"
 #include "SysUtils.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
 
@@ -41,12 +44,34 @@ void SetWidgetColor(QWidget *widget, QPalette::ColorRole target, const QString &
     QPalette::ColorGroup group;
     QPalette::ColorRole role;
     if (!systemColorRole(name, &group, &role)) {
-        ReportReadError(QStringLiteral("%1 : couleur inconnue %2").arg(widget->objectName(), name));
-        return;
+        throw EReadError(QStringLiteral("%1 : couleur inconnue %2").arg(widget->objectName(), name));
     }
     const QColor color = QApplication::palette().color(group, role);
     QPalette pal = widget->palette();
     pal.setColor(QPalette::All, target, color);
     widget->setPalette(pal);
     widget->setAutoFillBackground(target == QPalette::Window);
+}
+
+int GetFontHeight(const QWidget *widget)
+{
+    const QFont &font = widget->font();
+    return font.pixelSize() > 0 ? -font.pixelSize() : -QFontInfo(font).pixelSize();
+}
+
+void SetFontHeight(QWidget *widget, int height)
+{
+    if (height == 0)
+        throw EReadError(QStringLiteral("%1 : hauteur de police nulle").arg(widget->objectName()));
+    QFont font = widget->font();
+    if (height < 0) {
+        font.setPixelSize(-height);
+    } else {
+        // The cell holds the leading too: take the size whose line is that high.
+        font.setPixelSize(height);
+        const int line = QFontMetrics(font).height();
+        if (line > height)
+            font.setPixelSize(std::max(1, height * height / line));
+    }
+    widget->setFont(font);
 }

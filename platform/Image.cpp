@@ -1,7 +1,7 @@
 #include "Image.h"
 
-#include "FormReader.h"
 #include "Jpeg.h"
+#include "SysUtils.h"
 
 #include <QPainter>
 #include <QtEndian>
@@ -51,15 +51,11 @@ void TImage::SetPictureData(const QString &hex)
         return;
     QString error;
     const QByteArray raw = QByteArray::fromHex(hex.toLatin1());
-    if (raw.toHex().compare(hex.toLatin1(), Qt::CaseInsensitive) != 0) {
-        ReportReadError(QStringLiteral("%1 : données d'image non valides").arg(objectName()));
-        return;
-    }
+    if (raw.toHex().compare(hex.toLatin1(), Qt::CaseInsensitive) != 0)
+        throw EReadError(QStringLiteral("%1 : données d'image non valides").arg(objectName()));
     QByteArray file = unpackPicture(raw, &error);
-    if (file.isEmpty()) {
-        ReportReadError(QStringLiteral("%1 : %2").arg(objectName(), error));
-        return;
-    }
+    if (file.isEmpty())
+        throw EReadError(QStringLiteral("%1 : %2").arg(objectName(), error));
     FPicture = std::make_unique<TJPEGImage>(std::move(file));
     update();
 }

@@ -25,6 +25,16 @@ void TLabel::SetFontColor(const QString &name)
     SetWidgetColor(this, QPalette::WindowText, name);
 }
 
+int TLabel::FontHeight() const
+{
+    return GetFontHeight(this);
+}
+
+void TLabel::SetFontHeight(int height)
+{
+    ::SetFontHeight(this, height);
+}
+
 void TLabel::Loaded()
 {
     AdjustBounds();

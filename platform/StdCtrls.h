@@ -14,6 +14,7 @@ class TLabel : public QLabel
     Q_OBJECT
     Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
     Q_PROPERTY(QString FontColor READ FontColor WRITE SetFontColor)
+    Q_PROPERTY(int FontHeight READ FontHeight WRITE SetFontHeight)
 
 public:
     explicit TLabel(QWidget *parent);
@@ -22,6 +23,8 @@ public:
     void SetAutoSize(bool value);
     QString FontColor() const { return FFontColor; }
     void SetFontColor(const QString &name);
+    int FontHeight() const;
+    void SetFontHeight(int height);
 
     Q_INVOKABLE void Loaded();
 

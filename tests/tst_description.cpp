@@ -207,7 +207,9 @@ void tst_Description::scaling()
     QCOMPARE(scaled.CheckBox2->x() + scaled.CheckBox2->width(), s(16 + 97));
     QCOMPARE(scaled.CheckBox3->y(), s(128));
     QVERIFY(scaled.Memo1->x() >= scaled.width());
-    QCOMPARE(scaled.Label1->font().pointSizeF(), labelFontBefore.pointSizeF() * measured / 13);
+    // Its own font is scaled to a whole number of pixels, as the window's was stored.
+    QCOMPARE(labelFontBefore.pixelSize(), 11);
+    QCOMPARE(scaled.Label1->font().pixelSize(), s(11));
     QCOMPARE(scaled.maximumSize(), scaled.size());
 }
 
@@ -247,14 +249,15 @@ void tst_Description::centredAtFirstShow()
 
 void tst_Description::readingLoadsNoDesignerPlugin()
 {
-    // QUiLoader would load Qt Designer's plugins (QtQuick, QML, ...) when constructed;
-    // reading the description needs none of them.
+    // Reading the description needs neither Qt Designer's runtime nor its plugins (QtQuick,
+    // QML, ...), nor the OpenGL libraries that they bring.
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
+    QVERIFY(!mapped.contains("libQt6UiTools"));
+    QVERIFY(!mapped.contains("libQt6OpenGL"));
     QVERIFY(!mapped.contains("qquickwidget"));
     QVERIFY(!mapped.contains("libQt6Qml"));
-    QVERIFY(!QCoreApplication::libraryPaths().isEmpty());
 }
 
 QTEST_MAIN(tst_Description)
