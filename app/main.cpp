@@ -1,9 +1,8 @@
 #include "Program.h"
 
-#include <QApplication>
+#include "platform/Startup.h"
 
-int main(int argc, char *argv[])
+int main(int, char *argv[])
 {
-    QApplication app(argc, argv);
-    return RunProgram();
+    return RunApplication(argv[0], RunProgram);
 }

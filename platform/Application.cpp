@@ -69,6 +69,8 @@ void TApplication::SetTitle(const QString &title)
 {
     FTitle = title;
     QCoreApplication::setApplicationName(title);
+    // Wayland's app_id, as WM_CLASS is on X11: the title, whatever the executable is called.
+    QGuiApplication::setDesktopFileName(title);
     if (FMainForm)
         FMainForm->setWindowIconText(title);
 }

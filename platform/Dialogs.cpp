@@ -1,11 +1,38 @@
 #include "Dialogs.h"
 
+#include "Placement.h"
+
 #include <QMessageBox>
+#include <QScreen>
 #include <QString>
+
+namespace {
+
+// Centred on the screen, frame included, once its size is settled.
+class TMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QMessageBox::showEvent(e);
+        if (!FCentring) {
+            FCentring = new TWindowCentring(this, [](const QWidget *w) { return w->screen()->geometry(); });
+            FCentring->Start();
+        }
+    }
+
+private:
+    TWindowCentring *FCentring = nullptr;
+};
+
+} // namespace
 
 void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, TMsgBoxIcon icon)
 {
-    QMessageBox box(icon == TMsgBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+    TMessageBox box(icon == TMsgBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
                     caption, text, QMessageBox::Ok, parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

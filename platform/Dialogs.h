@@ -6,7 +6,7 @@ class QWidget;
 enum class TMsgBoxIcon { Information, Error };
 
 // A modal box with one OK button (default and cancel button: Enter and Escape close it).
-// Without a parent it is centred on the screen. Returns once the box is closed.
+// Centred on the screen, frame included. Returns once the box is closed.
 void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, TMsgBoxIcon icon);
 
 // The information dialog, captioned "Information".

@@ -1,5 +1,17 @@
 #pragma once
 
-// Makes the classic Windows dialog face known to Qt where a copy of it is installed outside
-// fontconfig's folders (Wine's fonts), so that forms laid out for it keep their metrics.
+class QString;
+
+// Makes the classic dialog face that window descriptions name, "MS Sans Serif", known to Qt
+// from the tool's own resources, so that forms laid out for it keep their metrics on any
+// desktop, whatever fonts it has.
 void RegisterSystemFonts();
+
+// The classic face is bitmap strikes made for a display scale of 1; Qt draws them unscaled,
+// tiny, at any other scale.
+bool ClassicFaceFits(double devicePixelRatio);
+
+// The scalable face that stands for the classic one at other display scales, chosen by
+// measurement so that every caption of the window keeps inside its box (see Fonts.cpp).
+// Made known to Qt at the first call.
+QString ScalableFace();

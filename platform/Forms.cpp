@@ -2,7 +2,9 @@
 
 #include "Application.h"
 #include "FormReader.h"
+#include "Fonts.h"
 #include "Graphics.h"
+#include "Placement.h"
 #include "SysUtils.h"
 
 #include <QCloseEvent>
@@ -66,15 +68,34 @@ void TForm::SetFontHeight(int height)
 void TForm::InitInheritedComponent(const QString &className)
 {
     ReadComponentRes(this, className);
-    const int measured = QFontMetrics(font()).height();
-    if (measured != FTextHeight)
+    if (!ClassicFaceFits(screen()->devicePixelRatio())) {
+        UseScalableFace();
+    } else if (const int measured = QFontMetrics(font()).height(); measured != FTextHeight) {
         ScaleBy(measured, FTextHeight);
+    }
     const auto controls = findChildren<QWidget *>();
     for (QWidget *control : controls) {
         if (control->metaObject()->indexOfMethod("Loaded()") >= 0)
             QMetaObject::invokeMethod(control, "Loaded", Qt::DirectConnection);
     }
     ApplyBorderStyle();
+}
+
+void TForm::UseScalableFace()
+{
+    const QString classic = font().family();
+    const QString face = ScalableFace();
+    QList<QWidget *> widgets = findChildren<QWidget *>();
+    widgets.prepend(this);
+    for (QWidget *w : widgets) {
+        if (w == this || w->testAttribute(Qt::WA_SetFont)) {
+            QFont f = w->font();
+            if (f.family() == classic) {
+                f.setFamilies({face});
+                w->setFont(f);
+            }
+        }
+    }
 }
 
 void TForm::ScaleBy(int m, int d)
@@ -104,17 +125,7 @@ void TForm::ScaleBy(int m, int d)
 
 QPoint TForm::DesktopCentre(const QSize &desktop, const QSize &outer)
 {
-    // Integer division rounds toward zero, as the placement rule has it; negatives become 0.
-    return {std::max(0, (desktop.width() - outer.width()) / 2),
-            std::max(0, (desktop.height() - outer.height()) / 2)};
-}
-
-void TForm::PlaceAtDesktopCentre()
-{
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QRect desktop = screen()->virtualGeometry();
-    move(desktop.topLeft() + DesktopCentre(desktop.size(), size().grownBy(frame)));
-    FPlacedInFrame = !frame.isNull();
+    return CentredTopLeft(desktop, outer);
 }
 
 void TForm::showEvent(QShowEvent *e)
@@ -123,18 +134,11 @@ void TForm::showEvent(QShowEvent *e)
     if (FShown)
         return;
     FShown = true;
-    if (FPosition == QLatin1String("poDesktopCenter"))
-        PlaceAtDesktopCentre();
-}
-
-void TForm::moveEvent(QMoveEvent *e)
-{
-    QWidget::moveEvent(e);
-    // The window manager's frame is known only once it has framed the window: place it
-    // again, one time, with the frame counted.
-    if (FShown && !FPlacedInFrame && FPosition == QLatin1String("poDesktopCenter")
-        && windowHandle() && !windowHandle()->frameMargins().isNull())
-        PlaceAtDesktopCentre();
+    if (FPosition == QLatin1String("poDesktopCenter")) {
+        // The desktop is the area that spans all screens.
+        auto *centring = new TWindowCentring(this, [](const QWidget *w) { return w->screen()->virtualGeometry(); });
+        centring->Start();
+    }
 }
 
 void TForm::closeEvent(QCloseEvent *e)

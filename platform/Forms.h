@@ -46,18 +46,20 @@ public:
     static QPoint DesktopCentre(const QSize &desktop, const QSize &outer);
 
 protected:
-    // Reads the description of className into this form, then scales it when the form's
-    // font measures another text height than the stored one, and lets each control finish
-    // its set-up (auto-sized labels take their caption's size).
+    // Reads the description of className into this form, then fits its text to the display:
+    // at display scale 1 the form is scaled when its font measures another text height than
+    // the stored one; at other scales, which the display itself applies to the whole window,
+    // the scalable face stands for the classic one and nothing is scaled. Then each control
+    // finishes its set-up (auto-sized labels take their caption's size).
     void InitInheritedComponent(const QString &className);
 
     void showEvent(QShowEvent *e) override;
-    void moveEvent(QMoveEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
-    void PlaceAtDesktopCentre();
     void ApplyBorderStyle();
+    // Where the display scale has no strike of the classic face, its scalable stand-in.
+    void UseScalableFace();
 
     QString FBorderStyle = QStringLiteral("bsSizeable");
     QString FPosition = QStringLiteral("poDesigned");
@@ -65,5 +67,4 @@ private:
     int FPixelsPerInch = 96;
     int FTextHeight = 13;
     bool FShown = false;
-    bool FPlacedInFrame = false;
 };
