@@ -1,7 +1,11 @@
 #include "Startup.h"
 
+#include "ExePath.h"
+#include "SysUtils.h"
+
 #include <QApplication>
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -35,6 +39,12 @@ int RunApplication(char *programName, const std::function<int()> &body)
     static char *arguments[] = {programName, nullptr};
     static int count = programName ? 1 : 0;
 
+#ifdef ULK_PORTABLE
+    // The packaged tool brings its own Qt: its plugins are those of the folder that comes with
+    // it, and only those. The system's build never looks beside itself for code.
+    QCoreApplication::setLibraryPaths(
+        {QFile::decodeName(ExtractFilePath(ExecutablePath()) + "ulk-lev-selector.libs/plugins")});
+#endif
     const QtMessageHandler previous = qInstallMessageHandler(startupMessage);
     QApplication app(count, arguments);
     qInstallMessageHandler(previous);

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The portable archive on a machine without Qt 6, and beside one with it:
+#   1. in a private mount namespace where the system's Qt 6 libraries and plugins are hidden,
+#      every library that an ELF of the archive needs is found in the archive's folder or is
+#      one the archive leaves out on purpose, and the tool, unpacked into a scratch folder,
+#      starts under Xvfb, is applied with a level ticked through its window and writes the
+#      list beside itself;
+#   2. with the system's Qt present, the archive's tool still maps only its own Qt;
+#   3. the system's build ignores a ulk-lev-selector.libs/ planted beside it.
+#
+#   tests/package.sh ARCHIVE SYSTEM_BUILD_EXECUTABLE
+set -euo pipefail
+archive=$(realpath "$1")
+system_exe=$(realpath "$2")
+here=$(cd "$(dirname "$0")/.." && pwd)
+qtlibs=/usr/lib/x86_64-linux-gnu
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+mkdir "$work/game"
+tar -C "$work/game" -xzf "$archive"
+[ -x "$work/game/ulk-lev-selector" ] && [ -d "$work/game/ulk-lev-selector.libs" ] \
+  || fail "the archive does not hold the executable and its folder at its top"
+[ "$(ls -A "$work/game" | sort | tr '\n' ' ')" = "ulk-lev-selector ulk-lev-selector.libs " ] \
+  || fail "the archive holds more than the executable and its folder"
+
+# Starts $1 on a fresh X server with a window manager, ticks Italy, applies, closes the
+# completion box and checks the list beside the executable. With $2, writes the process's
+# memory map there while the window is up.
+apply_italy() {
+  local exe=$1 maps=${2:-} display=:$(( 600 + RANDOM % 200 ))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  pids+=($xvfb)
+  for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  HOME=$work DISPLAY=$display openbox >/dev/null 2>&1 &
+  local wm=$!
+  pids+=($wm)
+  sleep 1
+  rm -f "$(dirname "$exe")/loadsave.dat"
+  DISPLAY=$display QT_QPA_PLATFORM=xcb "$exe" >"$work/tool.log" 2>&1 &
+  local tool=$!
+  pids+=($tool)
+  local window
+  window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --name '^ULK - Tarnwick Level Selector$' | head -n 1 || true)
+  [ -n "$window" ] || { cat "$work/tool.log"; fail "$exe: no window"; }
+  sleep 0.5
+  [ -n "$maps" ] && cp "/proc/$tool/maps" "$maps"
+  eval "$(DISPLAY=$display xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "X=" $4 } /Absolute upper-left Y/ { print "Y=" $4 }')"
+  DISPLAY=$display xdotool mousemove $((X + 160)) $((Y + 120)) click 1 sleep 0.3 mousemove $((X + 136)) $((Y + 272)) click 1
+  DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --name '^Information$' >/dev/null || fail "$exe: no completion box"
+  sleep 0.3
+  DISPLAY=$display xdotool key Return
+  local rc=0
+  wait "$tool" || rc=$?
+  [ $rc = 0 ] || fail "$exe ended with exit code $rc"
+  local expected
+  expected=$(printf '"ITALY"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n' | od -An -tx1)
+  [ "$(od -An -tx1 "$(dirname "$exe")/loadsave.dat")" = "$expected" ] || fail "$exe: loadsave.dat holds other bytes"
+  kill "$wm" "$xvfb" 2>/dev/null || true
+  wait "$wm" "$xvfb" 2>/dev/null || true
+}
+
+# Every library an ELF of the archive names is found in the archive, or is left out on purpose.
+check_libraries() {
+  local libs=$work/game/ulk-lev-selector.libs excluded elf soname path count=0
+  excluded=$(grep -v -e '^#' -e '^$' "$here/scripts/portable-exclusions")
+  while IFS= read -r elf; do
+    local resolved
+    resolved=$(ldd "$elf" 2>&1) || fail "$resolved"
+    for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      # ldd names the dynamic loader by its path.
+      path=$(awk -v s="$soname" '$1 == s { print $3 } $1 ~ "/" s "$" { print $1 }' <<<"$resolved")
+      if [[ $path == "$libs"/* ]]; then
+        count=$((count + 1))
+      elif ! grep -q -x -F "$soname" <<<"$excluded"; then
+        fail "$elf needs $soname, found at '${path:-nowhere}'"
+      elif [[ $path != /* ]]; then
+        fail "$elf needs $soname, which this system does not have"
+      fi
+    done
+  done < <(find "$work/game" -type f \( -name '*.so*' -o -name ulk-lev-selector \))
+  echo "ok: every library the archive's ELFs need is in the archive ($count links) or left out on purpose"
+}
+
+# 1. Without the system's Qt.
+if [ "$(id -u)" = 0 ]; then
+  export -f apply_italy check_libraries fail
+  export work here qtlibs
+  unshare -m bash -euo pipefail -c '
+    pids=()
+    trap "kill \${pids[@]} 2>/dev/null || true" EXIT
+    mount -t tmpfs none "$qtlibs/qt6"
+    : >"$work/empty"
+    for lib in "$qtlibs"/libQt6*.so.6*; do
+      [ -L "$lib" ] || mount --bind "$work/empty" "$lib"
+    done
+    [ -s "$qtlibs/libQt6Core.so.6" ] && fail "the system'"'"'s Qt is not hidden"
+    [ -e "$qtlibs/qt6/plugins/platforms/libqxcb.so" ] && fail "the system'"'"'s Qt plugins are not hidden"
+    check_libraries
+    apply_italy "$work/game/ulk-lev-selector"
+    echo "ok: without the system'"'"'s Qt, the archive'"'"'s tool applies and writes the list beside itself"
+  '
+else
+  echo "SKIP: hiding the system's Qt in a mount namespace needs root"
+fi
+
+# 2. With the system's Qt present: the archive's own Qt and plugins only.
+apply_italy "$work/game/ulk-lev-selector" "$work/maps"
+foreign=$(awk '$6 ~ /libQt6|qt6\/plugins/ { print $6 }' "$work/maps" | grep -v "^$work/game/ulk-lev-selector.libs/" | sort -u || true)
+[ -z "$foreign" ] || fail "with the system's Qt present the archive's tool maps $foreign"
+grep -q "$work/game/ulk-lev-selector.libs/plugins/platforms/libqxcb.so" "$work/maps" || fail "the archive's xcb plugin is not used"
+echo "ok: with the system's Qt present, the archive's tool uses its own Qt and plugins"
+
+# 3. The system's build, with the archive's folder planted beside it.
+mkdir "$work/planted"
+cp "$system_exe" "$work/planted/ulk-lev-selector"
+cp -r "$work/game/ulk-lev-selector.libs" "$work/planted/"
+apply_italy "$work/planted/ulk-lev-selector" "$work/maps"
+if grep -q "$work/planted/ulk-lev-selector.libs" "$work/maps"; then
+  fail "the system's build loaded code from a folder planted beside it"
+fi
+echo "ok: the system's build ignores a ulk-lev-selector.libs/ planted beside it"
