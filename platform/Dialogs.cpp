@@ -12,7 +12,12 @@ namespace {
 class TMessageBox : public QMessageBox
 {
 public:
-    using QMessageBox::QMessageBox;
+    TMessageBox(Icon icon, const QString &caption, const QString &text, StandardButtons buttons, QWidget *parent)
+        : QMessageBox(icon, caption, text, buttons, parent)
+    {
+        // The dialog's own placement guesses the frame; ours waits for the real one.
+        setAttribute(Qt::WA_Moved);
+    }
 
 protected:
     void showEvent(QShowEvent *e) override

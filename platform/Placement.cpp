@@ -8,6 +8,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// The frame as the window system reports it. While a window manager is still reparenting
+// the window, Qt may work it out from a frame window not yet sized, giving negative
+// margins: no frame is known then.
+QMargins knownFrame(const QWidget *window)
+{
+    const QMargins m = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 ? m : QMargins();
+}
+
+} // namespace
+
 QPoint CentredTopLeft(const QSize &area, const QSize &outer)
 {
     // Integer division rounds toward zero; a negative result becomes 0.
@@ -26,20 +39,45 @@ void TWindowCentring::Start()
     FActive = true;
     Place();
     FWindow->installEventFilter(this);
+    // Window managers report the frame at moments that no event of the window's marks, so
+    // it is also looked for a few times a second, for a while.
+    FTimer = startTimer(20);
 }
+
+void TWindowCentring::timerEvent(QTimerEvent *)
+{
+    if (++FTicks > 150)
+        Finish();
+    else
+        FrameReported();
+}
+
+void TWindowCentring::FrameReported()
+{
+    if (const QMargins frame = knownFrame(FWindow); frame != FFrame) {
+        Place();
+        Finish();
+    }
+}
+
 
 void TWindowCentring::Place()
 {
-    FFrame = FWindow->windowHandle() ? FWindow->windowHandle()->frameMargins() : QMargins();
+    FFrame = knownFrame(FWindow);
     const QRect area = FArea(FWindow);
-    // A window's position is that of its frame.
-    FPlacedAt = area.topLeft() + CentredTopLeft(area.size(), FWindow->size().grownBy(FFrame));
-    FWindow->move(FPlacedAt);
+    const QPoint frame = area.topLeft() + CentredTopLeft(area.size(), FWindow->size().grownBy(FFrame));
+    // The client area is placed, not the frame: window managers read a frame's position in
+    // more than one way, while the client's own position means the same to all of them.
+    FPlacedAt = frame + QPoint(FFrame.left(), FFrame.top());
+    FWindow->setGeometry(QRect(FPlacedAt, FWindow->size()));
 }
 
 void TWindowCentring::Finish()
 {
     FWindow->removeEventFilter(this);
+    if (FTimer)
+        killTimer(FTimer);
+    FTimer = 0;
     FActive = false;
 }
 
@@ -55,13 +93,10 @@ bool TWindowCentring::eventFilter(QObject *watched, QEvent *e)
     default:
         return false;
     }
-    // Once mapped, the window has been framed by a window manager that frames windows.
-    if (const QMargins frame = FWindow->windowHandle()->frameMargins(); frame != FFrame) {
-        Place();
+    // Moved by the user, or by the window manager's own placement: it stays there.
+    if (e->type() == QEvent::Move && knownFrame(FWindow) == FFrame && FWindow->geometry().topLeft() != FPlacedAt)
         Finish();
-    } else if (e->type() == QEvent::Move && FWindow->pos() != FPlacedAt) {
-        // Moved by the user, or by the window manager's own placement: it stays there.
-        Finish();
-    }
+    else
+        FrameReported();
     return false;
 }

@@ -64,26 +64,24 @@ centred() {
   echo "ok ($wm): $2 frame at $x,$y ($w x $h) is centred"
 }
 
+# Starts the tool with the given arguments; sets tool and window, checks the placement.
+start_tool() {
+  "$work/tool" "$@" >/dev/null 2>&1 &
+  tool=$!
+  pids+=($tool)
+  window=$(find_window '^ULK - Tarnwick Level Selector$')
+  [ -n "$window" ] || fail "no window captioned 'ULK - Tarnwick Level Selector'"
+  framed "$window"
+  sleep 0.5
+  centred "$window" "main window"
+}
+
 # Qt's own options are not read: neither mirrored nor retitled.
-"$work/tool" -reverse -qwindowtitle X >/dev/null 2>&1 &
-tool=$!
-pids+=($tool)
-window=$(find_window '^ULK - Tarnwick Level Selector$')
-[ -n "$window" ] || fail "no window captioned 'ULK - Tarnwick Level Selector'"
-framed "$window"
-sleep 0.5
-centred "$window" "main window"
+start_tool -reverse -qwindowtitle X
 import -window "$window" "$work/with-options.png"
 kill "$tool"; wait "$tool" 2>/dev/null || true
 
-"$work/tool" >/dev/null 2>&1 &
-tool=$!
-pids+=($tool)
-window=$(find_window '^ULK - Tarnwick Level Selector$')
-[ -n "$window" ] || fail "no window captioned 'ULK - Tarnwick Level Selector'"
-framed "$window"
-sleep 0.5
-centred "$window" "main window"
+start_tool
 import -window "$window" "$work/plain.png"
 differ=$(compare -metric AE "$work/plain.png" "$work/with-options.png" null: 2>&1 || true)
 [ "$differ" = 0 ] || fail "-reverse -qwindowtitle changed $differ pixels of the window"

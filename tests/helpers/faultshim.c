@@ -146,9 +146,11 @@ int linkat(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
     return real(olddirfd, oldpath, newdirfd, newpath, flags);
 }
 
-static int watchedOpenat(const char *call, int dirfd, const char *path, int flags, mode_t mode)
+static int watchedOpenat(int dirfd, const char *path, int flags, mode_t mode)
 {
-    int (*real)(int, const char *, int, ...) = (int (*)(int, const char *, int, ...))next(call);
+    static int (*real)(int, const char *, int, ...);
+    if (!real)
+        real = (int (*)(int, const char *, int, ...))next("openat");
     if ((flags & O_TMPFILE) == O_TMPFILE) {
         char folder[8192];
         atPath(dirfd, path, folder, sizeof folder);
@@ -171,17 +173,8 @@ int openat(int dirfd, const char *path, int flags, ...)
         mode = va_arg(ap, mode_t);
         va_end(ap);
     }
-    return watchedOpenat("openat", dirfd, path, flags, mode);
+    return watchedOpenat(dirfd, path, flags, mode);
 }
 
-int openat64(int dirfd, const char *path, int flags, ...)
-{
-    mode_t mode = 0;
-    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = va_arg(ap, mode_t);
-        va_end(ap);
-    }
-    return watchedOpenat("openat64", dirfd, path, flags, mode);
-}
+/* On this platform openat64 is openat. */
+int openat64(int dirfd, const char *path, int flags, ...) __attribute__((alias("openat")));
