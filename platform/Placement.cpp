@@ -41,12 +41,12 @@ void TWindowCentring::Start()
     FWindow->installEventFilter(this);
     // Window managers report the frame at moments that no event of the window's marks, so
     // it is also looked for a few times a second, for a while.
-    FTimer = startTimer(20);
+    FTimer = startTimer(50);
 }
 
 void TWindowCentring::timerEvent(QTimerEvent *)
 {
-    if (++FTicks > 150)
+    if (++FTicks > 60)
         Finish();
     else
         FrameReported();
