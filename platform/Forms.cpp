@@ -10,9 +10,8 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QScreen>
-#include <QWindow>
 
-#include <algorithm>
+#include <cmath>
 
 TForm::TForm(QWidget *owner)
     : QWidget(owner)
