@@ -81,15 +81,16 @@ QByteArray temporaryName(const QByteArray &name)
     return tmp;
 }
 
-QByteArray throughFolder(int dir, const QByteArray &name)
+// The open file or folder fd, by a path any user may follow.
+QByteArray handlePath(int fd)
 {
-    return "/proc/self/fd/" + QByteArray::number(dir) + '/' + name;
+    return "/proc/self/fd/" + QByteArray::number(fd);
 }
 
 // Best effort: an attribute the runner may not set is left behind.
 void copyExtendedAttributes(int dir, const QByteArray &name, int to)
 {
-    const QByteArray from = throughFolder(dir, name);
+    const QByteArray from = handlePath(dir) + '/' + name;
     const ssize_t size = ::llistxattr(from.constData(), nullptr, 0);
     if (size <= 0)
         return;
@@ -169,7 +170,7 @@ bool createNew(int dir, const QByteArray &name, bool mayName, NewFile &file)
 // Gives an unnamed file a fresh name in the folder.
 bool nameUnnamed(int dir, const NewFile &file, const QByteArray &name, QByteArray *given)
 {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle.get());
+    const QByteArray self = handlePath(file.handle.get());
     for (int tries = 0; tries < 100; ++tries) {
         const QByteArray tmp = temporaryName(name);
         // AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH; the /proc link serves any user.
@@ -190,7 +191,7 @@ void commit(int dir, const QByteArray &name, const QByteArray &path, bool exists
 {
     QByteArray named = file.name;
     if (named.isEmpty()) {
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle.get());
+        const QByteArray self = handlePath(file.handle.get());
         if (!exists && ::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return;
         if (!mayRename || (!exists && errno != EEXIST) || !nameUnnamed(dir, file, name, &named))

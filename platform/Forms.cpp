@@ -20,9 +20,8 @@ TForm::TForm(QWidget *owner)
 
 void TForm::SetBorderStyle(const QString &style)
 {
-    if (style != QLatin1String("bsToolWindow") && style != QLatin1String("bsSizeable")) {
+    if (style != QLatin1String("bsToolWindow") && style != QLatin1String("bsSizeable"))
         throw EReadError(QStringLiteral("BorderStyle %1 inconnu").arg(style));
-    }
     FBorderStyle = style;
     ApplyBorderStyle();
 }
@@ -42,9 +41,8 @@ void TForm::ApplyBorderStyle()
 
 void TForm::SetPosition(const QString &position)
 {
-    if (position != QLatin1String("poDesktopCenter") && position != QLatin1String("poDesigned")) {
+    if (position != QLatin1String("poDesktopCenter") && position != QLatin1String("poDesigned"))
         throw EReadError(QStringLiteral("Position %1 inconnue").arg(position));
-    }
     FPosition = position;
 }
 
@@ -86,8 +84,9 @@ void TForm::UseScalableFace()
     const QString face = ScalableFace();
     QList<QWidget *> widgets = findChildren<QWidget *>();
     widgets.prepend(this);
+    // The form and the controls with a font of their own; the others inherit it.
     for (QWidget *w : widgets) {
-        if (w == this || w->testAttribute(Qt::WA_SetFont)) {
+        if (w->testAttribute(Qt::WA_SetFont)) {
             QFont f = w->font();
             if (f.family() == classic) {
                 f.setFamilies({face});
@@ -120,11 +119,6 @@ void TForm::ScaleBy(int m, int d)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(scale(width()), scale(height()));
     ApplyBorderStyle();
-}
-
-QPoint TForm::DesktopCentre(const QSize &desktop, const QSize &outer)
-{
-    return CentredTopLeft(desktop, outer);
 }
 
 void TForm::showEvent(QShowEvent *e)

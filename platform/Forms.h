@@ -41,9 +41,6 @@ public:
     // fonts that controls hold of their own.
     void ScaleBy(int m, int d);
 
-    // Top-left corner that centres a window of the given outer size on the desktop, each
-    // coordinate rounded down and never below 0.
-    static QPoint DesktopCentre(const QSize &desktop, const QSize &outer);
 
 protected:
     // Reads the description of className into this form, then fits its text to the display:

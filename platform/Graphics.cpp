@@ -2,13 +2,13 @@
 
 #include "SysUtils.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QString>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,9 +43,8 @@ void SetWidgetColor(QWidget *widget, QPalette::ColorRole target, const QString &
 {
     QPalette::ColorGroup group;
     QPalette::ColorRole role;
-    if (!systemColorRole(name, &group, &role)) {
+    if (!systemColorRole(name, &group, &role))
         throw EReadError(QStringLiteral("%1 : couleur inconnue %2").arg(widget->objectName(), name));
-    }
     const QColor color = QApplication::palette().color(group, role);
     QPalette pal = widget->palette();
     pal.setColor(QPalette::All, target, color);

@@ -1,6 +1,7 @@
 #include "components/LogMemo.h"
 #include "platform/Application.h"
 #include "platform/Image.h"
+#include "platform/Placement.h"
 #include "platform/StdCtrls.h"
 #include "ui/Levels.h"
 #include "ui/Unit1.h"
@@ -230,7 +231,7 @@ void tst_Description::desktopCentre()
     QFETCH(QSize, desktop);
     QFETCH(QSize, outer);
     QFETCH(QPoint, topLeft);
-    QCOMPARE(TForm::DesktopCentre(desktop, outer), topLeft);
+    QCOMPARE(CentredTopLeft(desktop, outer), topLeft);
 }
 
 void tst_Description::centredAtFirstShow()
@@ -240,7 +241,7 @@ void tst_Description::centredAtFirstShow()
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
     const QRect desktop = shown.screen()->virtualGeometry();
     QCOMPARE(shown.frameGeometry().topLeft(),
-             TForm::DesktopCentre(desktop.size(), shown.frameGeometry().size()));
+             CentredTopLeft(desktop.size(), shown.frameGeometry().size()));
     shown.hide();
     shown.move(10, 10);
     shown.show();
