@@ -41,7 +41,6 @@ public:
     // fonts that controls hold of their own.
     void ScaleBy(int m, int d);
 
-
 protected:
     // Reads the description of className into this form, then fits its text to the display:
     // at display scale 1 the form is scaled when its font measures another text height than
