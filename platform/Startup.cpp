@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "ExePath.h"
+#include "PluginPaths.h"
 #include "SysUtils.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstring>
@@ -40,14 +42,21 @@ int RunApplication(char *programName, const std::function<int()> &body)
     static int count = programName ? 1 : 0;
 
 #ifdef ULK_PORTABLE
-    // The packaged tool brings its own Qt: its plugins are those of the folder that comes with
-    // it, and only those. The system's build never looks beside itself for code.
-    QCoreApplication::setLibraryPaths(
-        {QFile::decodeName(ExtractFilePath(ExecutablePath()) + "ulk-lev-selector.libs/plugins")});
+    // Qt names plugin folders as text only: from a folder whose name is not text the archive's
+    // platform plugins could not be found.
+    const QByteArray folder = ExtractFilePath(ExecutablePath());
+    if (QFile::encodeName(QFile::decodeName(folder)) != folder) {
+        std::fprintf(stderr, "%s: the name of the folder that holds it must be valid UTF-8\n", program);
+        return 1;
+    }
 #endif
+    // The qt.conf that the build puts inside the executable keeps Qt from reading one beside the
+    // executable, and these paths keep Qt from looking there for plugins.
+    const QStringList pluginPaths = RestrictPluginPaths();
     const QtMessageHandler previous = qInstallMessageHandler(startupMessage);
     QApplication app(count, arguments);
     qInstallMessageHandler(previous);
+    KeepPluginPaths(pluginPaths);
     for (const auto &[type, message] : std::as_const(heldMessages))
         qt_message_output(type, QMessageLogContext(), message);
     heldMessages.clear();

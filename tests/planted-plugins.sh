@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Plugins and qt.conf files that someone else put beside the tool are never loaded: for each
+# kind of plugin that Qt looks up by key, and for a qt.conf or qt6.conf that moves Qt's
+# plugin folder, the tool comes up under Xvfb with its window, no planted code has run, and
+# every plugin mapped into it comes from Qt's installed folder (the system's build) or from
+# the archive's own folder (the portable archive).
+#
+#   tests/planted-plugins.sh PLANTED_DIR EXECUTABLE
+#   tests/planted-plugins.sh PLANTED_DIR --archive ARCHIVE
+# PLANTED_DIR holds one folder per plugin kind, each with a libplanted.so.
+set -euo pipefail
+planted=$(realpath "$1")
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+mkdir "$work/game"
+if [ "$2" = --archive ]; then
+  tar -C "$work/game" -xzf "$3"
+  trusted=$work/game/ulk-lev-selector.libs/plugins
+  kind_of_build="the archive's tool"
+else
+  cp "$2" "$work/game/ulk-lev-selector"
+  trusted=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+  kind_of_build="the system's build"
+fi
+exe=$work/game/ulk-lev-selector
+
+display=:$(( 200 + RANDOM % 150 ))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Copies every planted kind into folder $1.
+plant_all() {
+  mkdir -p "$1"
+  cp -r "$planted"/. "$1"/
+}
+
+# Runs one case: $1 names it, $2 is a command that plants, the rest are variables for the tool.
+try_case() {
+  local name=$1 plant=$2
+  shift 2
+  rm -rf "$work/game"/{platforms,platformthemes,platforminputcontexts,styles,generic,qt.conf,qt6.conf} "$work/elsewhere"
+  : >"$work/marker"
+  eval "$plant"
+  env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u QT_IM_MODULE -u QT_PLUGIN_PATH \
+      QT_QPA_PLATFORM=xcb PLANTED_MARKER="$work/marker" "$@" "$exe" >"$work/tool.log" 2>&1 &
+  local tool=$!
+  local window
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ULK - Tarnwick Level Selector$' | head -n 1 || true)
+  sleep 0.3
+  local maps=""
+  [ -r "/proc/$tool/maps" ] && maps=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$tool/maps" | sort -u)
+  kill "$tool" 2>/dev/null || true
+  wait "$tool" 2>/dev/null || true
+  [ -n "$window" ] || { cat "$work/tool.log"; fail "$name: no window"; }
+  [ ! -s "$work/marker" ] || fail "$name: planted code ran ($(tr '\n' ' ' <"$work/marker"))"
+  local foreign
+  foreign=$(grep -e '/plugins/' -e '/platforms/' -e '/platformthemes/' -e '/styles/' -e '/generic/' \
+                -e '/platforminputcontexts/' -e 'libplanted' <<<"$maps" | grep -v "^$trusted/" || true)
+  [ -z "$foreign" ] || fail "$name: plugins from elsewhere mapped: $foreign"
+  grep -q "^$trusted/platforms/libqxcb.so$" <<<"$maps" || fail "$name: the xcb plugin from $trusted is not used"
+  echo "ok: $kind_of_build, $name: nothing planted ran"
+}
+
+try_case "platform theme beside it, asked for by a KDE session" 'plant_all "$work/game"' XDG_CURRENT_DESKTOP=KDE
+try_case "platform theme beside it, asked for by QT_QPA_PLATFORMTHEME" 'plant_all "$work/game"' QT_QPA_PLATFORMTHEME=qt6ct
+try_case "style beside it, asked for by QT_STYLE_OVERRIDE" 'plant_all "$work/game"' QT_STYLE_OVERRIDE=planted
+try_case "input context beside it, asked for by QT_IM_MODULE" 'plant_all "$work/game"' QT_IM_MODULE=planted
+try_case "generic plugin beside it, asked for by QT_QPA_GENERIC_PLUGINS" 'plant_all "$work/game"' QT_QPA_GENERIC_PLUGINS=planted
+for conf in qt.conf qt6.conf; do
+  try_case "$conf beside it moving the plugin folder" \
+    "plant_all \"\$work/elsewhere\"; printf '[Paths]\\nPlugins=%s\\n' \"\$work/elsewhere\" >\"\$work/game/$conf\"" \
+    XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
+done
+if [ "$2" = --archive ]; then
+  try_case "plugin folders named in QT_PLUGIN_PATH" 'plant_all "$work/elsewhere"' \
+    QT_PLUGIN_PATH="$work/elsewhere" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
+fi
