@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ExePath.h"
+#include "FolderPin.h"
 #include "Fonts.h"
 #include "SysUtils.h"
 
@@ -49,6 +50,9 @@ void SetIconFromResource(const QString &name)
 TApplication::TApplication(QObject *parent)
     : QObject(parent), FExeName(ExecutablePath())
 {
+    // The folder that holds the executable now, not whatever its path names at Apply.
+    const QByteArray folder = ExtractFilePath(FExeName);
+    FExeFolder = std::make_unique<FolderPin>(folder, FExeName.mid(folder.size()));
     Application = this;
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The classic look the window descriptions are laid out for: a group box's caption
@@ -63,6 +67,12 @@ TApplication::~TApplication()
     DestroyForms();
     if (Application == this)
         Application = nullptr;
+}
+
+void TApplication::SetExeName(const QByteArray &exeName)
+{
+    FExeName = exeName;
+    FExeFolder = std::make_unique<FolderPin>(ExtractFilePath(exeName));
 }
 
 void TApplication::SetTitle(const QString &title)

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Exception;
+class FolderPin;
 class QWidget;
 
 // The application object: title, forms it owns, the event loop, the end request and the
@@ -26,11 +27,13 @@ public:
     // Names the application to the window system; set it before the first form is made.
     void SetTitle(const QString &title);
 
-    // Full path of the running executable, as bytes: a path need not be valid text.
-    // SetExeName replaces it, e.g. to run the tool's file operations for an executable
+    // Full path of the running executable, as bytes: a path need not be valid text. Its
+    // folder is pinned when the application object is made (see FolderPin): saves beside the
+    // executable go to that folder, wherever it is by then. SetExeName replaces the path and
+    // pins its folder instead, e.g. to run the tool's file operations for an executable
     // placed elsewhere.
     QByteArray ExeName() const { return FExeName; }
-    void SetExeName(const QByteArray &exeName) { FExeName = exeName; }
+    void SetExeName(const QByteArray &exeName);
 
     QWidget *MainForm() const { return FMainForm; }
 
@@ -74,6 +77,7 @@ private:
 
     QString FTitle;
     QByteArray FExeName;
+    std::unique_ptr<FolderPin> FExeFolder;
     QWidget *FMainForm = nullptr;
     std::vector<std::unique_ptr<QWidget>> FForms;
     bool FTerminated = false;

@@ -1,5 +1,8 @@
 #include "FileSave.h"
 
+#include "FileAttributes.h"
+#include "FileHandle.h"
+#include "FolderPin.h"
 #include "SysUtils.h"
 
 #include <QByteArray>
@@ -8,44 +11,26 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
-class FileHandle
+// The folder a save goes to: pinned at start, or opened by its text for this save.
+struct Folder
 {
-public:
-    explicit FileHandle(int fd = -1) : FFd(fd) {}
-    ~FileHandle()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    FileHandle(const FileHandle &) = delete;
-    FileHandle &operator=(const FileHandle &) = delete;
+    int fd = -1;
+    const FolderPin *pin = nullptr;
+    QByteArray text;
 
-    int get() const { return FFd; }
-    bool valid() const { return FFd >= 0; }
-    void reset(int fd)
+    // The message names the folder where it is now.
+    [[noreturn]] void createError(const QByteArray &name) const
     {
-        if (FFd >= 0)
-            ::close(FFd);
-        FFd = fd;
+        const QByteArray path = (pin ? pin->CurrentFolder() : text) + name;
+        // The path is only shown: bytes that are not valid text become replacement characters.
+        throw EFCreateError(Messages::FCreateError(QFile::decodeName(path)));
     }
-
-private:
-    int FFd;
 };
-
-[[noreturn]] void createError(const QByteArray &path)
-{
-    // The path is only shown: bytes that are not valid text become replacement characters.
-    throw EFCreateError(Messages::FCreateError(QFile::decodeName(path)));
-}
 
 [[noreturn]] void writeError()
 {
@@ -81,57 +66,21 @@ QByteArray temporaryName(const QByteArray &name)
     return tmp;
 }
 
-// The open file or folder fd, by a path any user may follow.
-QByteArray handlePath(int fd)
-{
-    return "/proc/self/fd/" + QByteArray::number(fd);
-}
-
-// Best effort: an attribute the runner may not set is left behind.
-void copyExtendedAttributes(int dir, const QByteArray &name, int to)
-{
-    const QByteArray from = handlePath(dir) + '/' + name;
-    const ssize_t size = ::llistxattr(from.constData(), nullptr, 0);
-    if (size <= 0)
-        return;
-    QByteArray keys(size, '\0');
-    const ssize_t got = ::llistxattr(from.constData(), keys.data(), size_t(keys.size()));
-    if (got <= 0)
-        return;
-    keys.truncate(got);
-    for (const QByteArray &key : keys.split('\0')) {
-        if (key.isEmpty())
-            continue;
-        const ssize_t length = ::lgetxattr(from.constData(), key.constData(), nullptr, 0);
-        if (length < 0)
-            continue;
-        QByteArray value(length, '\0');
-        const ssize_t read = ::lgetxattr(from.constData(), key.constData(), value.data(), size_t(value.size()));
-        if (read >= 0)
-            ::fsetxattr(to, key.constData(), value.constData(), size_t(read), 0);
-    }
-}
-
-// Owner and group first: changing them clears the set-id bits that the mode then restores.
-void keepAttributes(int dir, const QByteArray &name, const struct stat &old, int to)
-{
-    if (::fchown(to, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(to, uid_t(-1), old.st_gid);
-    (void)::fchmod(to, old.st_mode & 07777);
-    copyExtendedAttributes(dir, name, to);
-}
-
 // The folder refuses new entries or their removal, and the runner may write the file: it
 // is written over in place. Writing before truncating takes no new block where the list
 // shrinks or keeps its size, so a full disk cannot leave the file empty.
-void rewriteInPlace(int dir, const QByteArray &name, const QByteArray &path, const QByteArray &data)
+void rewriteInPlace(const Folder &dir, const QByteArray &name, const QByteArray &data)
 {
-    // Not blocking: a FIFO put there since the check must not hang the tool.
-    const FileHandle file(::openat(dir, name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    // Looked at before it is opened for writing, so that a device or FIFO is never opened.
+    const FileHandle at(::openat(dir.fd, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     // A second name would let whoever made it aim the write at a file of their choice.
-    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
-        createError(path);
+    if (!at.valid() || ::fstat(at.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        dir.createError(name);
+    // The handle's own link leads to the file just checked, whatever the name holds by now.
+    const FileHandle file(::open(HandlePath(at.get()).constData(), O_WRONLY | O_CLOEXEC));
+    if (!file.valid())
+        dir.createError(name);
     if (!writeAll(file.get(), data) || ::ftruncate(file.get(), off_t(data.size())) != 0
         || !syncData(file.get()))
         writeError();
@@ -170,7 +119,7 @@ bool createNew(int dir, const QByteArray &name, bool mayName, NewFile &file)
 // Gives an unnamed file a fresh name in the folder.
 bool nameUnnamed(int dir, const NewFile &file, const QByteArray &name, QByteArray *given)
 {
-    const QByteArray self = handlePath(file.handle.get());
+    const QByteArray self = HandlePath(file.handle.get());
     for (int tries = 0; tries < 100; ++tries) {
         const QByteArray tmp = temporaryName(name);
         // AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH; the /proc link serves any user.
@@ -186,21 +135,41 @@ bool nameUnnamed(int dir, const NewFile &file, const QByteArray &name, QByteArra
 
 // Puts the written file under name. Where nothing has that name yet, an unnamed file gets it
 // directly; otherwise the file gets a fresh name that one rename moves over the old entry.
-void commit(int dir, const QByteArray &name, const QByteArray &path, bool exists, bool mayRename,
-            const NewFile &file)
+void commit(const Folder &dir, const QByteArray &name, bool exists, bool mayRename, const NewFile &file)
 {
     QByteArray named = file.name;
     if (named.isEmpty()) {
-        const QByteArray self = handlePath(file.handle.get());
-        if (!exists && ::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        const QByteArray self = HandlePath(file.handle.get());
+        if (!exists && ::linkat(AT_FDCWD, self.constData(), dir.fd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return;
-        if (!mayRename || (!exists && errno != EEXIST) || !nameUnnamed(dir, file, name, &named))
-            createError(path);
+        if (!mayRename || (!exists && errno != EEXIST) || !nameUnnamed(dir.fd, file, name, &named))
+            dir.createError(name);
     }
-    if (::renameat(dir, named.constData(), dir, name.constData()) != 0) {
-        ::unlinkat(dir, named.constData(), 0);
-        createError(path);
+    if (::renameat(dir.fd, named.constData(), dir.fd, name.constData()) != 0) {
+        ::unlinkat(dir.fd, named.constData(), 0);
+        dir.createError(name);
     }
+}
+
+// Whether the folder is append-only or immutable: no name made in it could be removed again.
+// statx reads the flags through a handle opened for no access at all.
+bool lockedFolder(int dir)
+{
+    struct statx sx;
+    if (::statx(dir, "", AT_EMPTY_PATH, 0, &sx) != 0)
+        return false;
+    const quint64 locks = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    return (sx.stx_attributes & sx.stx_attributes_mask & locks) != 0;
+}
+
+// After the rename the new list is in place; only its durability is in doubt. Syncing the
+// folder needs it open for reading: a folder that the runner may only search keeps that step
+// to the file system.
+void syncFolder(int dir)
+{
+    const FileHandle readable(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (readable.valid() && ::fsync(readable.get()) != 0 && errno != EINVAL)
+        writeError();
 }
 
 } // namespace
@@ -209,51 +178,58 @@ void SaveFileAtomically(const QByteArray &path, const QByteArray &data)
 {
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray name = path.mid(slash + 1);
+    Folder dir;
+    dir.text = path.left(slash + 1);
     // Never the current directory: a path without its folder is a failure, not a default.
     if (slash < 0 || name.isEmpty())
-        createError(path);
-    const FileHandle dir(::open(path.left(slash + 1).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        createError(path);
+        dir.createError(name);
+    FileHandle opened;
+    dir.pin = FolderPin::Find(dir.text);
+    if (dir.pin) {
+        dir.fd = dir.pin->Handle();
+    } else {
+        opened.reset(::open(dir.text.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        dir.fd = opened.get();
+    }
+    if (dir.fd < 0)
+        dir.createError(name);
 
     struct stat old;
-    const bool exists = ::fstatat(dir.get(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = ::fstatat(dir.fd, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(old.st_mode))
-        createError(path);
-    // A rename would replace a file the runner may not write; the file keeps its content.
-    if (exists && ::faccessat(dir.get(), name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-        createError(path);
+        dir.createError(name);
     const bool regular = exists && S_ISREG(old.st_mode);
+    // A file that nobody may write stays as it is, whoever runs the tool: root's rights
+    // would pass the access check below.
+    if (regular && (old.st_mode & 0222) == 0)
+        dir.createError(name);
+    // A rename would replace a file the runner may not write; the file keeps its content.
+    if (exists && ::faccessat(dir.fd, name.constData(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        dir.createError(name);
 
-    // In an append-only or immutable folder no name could be removed again.
-    int flags = 0;
-    const bool locked = ::ioctl(dir.get(), FS_IOC_GETFLAGS, &flags) == 0
-                        && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL));
+    const bool locked = lockedFolder(dir.fd);
     if (locked && regular)
-        return rewriteInPlace(dir.get(), name, path, data);
+        return rewriteInPlace(dir, name, data);
     if (locked && exists)
-        createError(path);
+        dir.createError(name);
 
     NewFile file;
-    if (!createNew(dir.get(), name, !locked, file)) {
+    if (!createNew(dir.fd, name, !locked, file)) {
         if ((errno == EACCES || errno == EPERM) && regular)
-            return rewriteInPlace(dir.get(), name, path, data);
-        createError(path);
+            return rewriteInPlace(dir, name, data);
+        dir.createError(name);
     }
     auto removeNamed = [&] {
         if (!file.name.isEmpty())
-            ::unlinkat(dir.get(), file.name.constData(), 0);
+            ::unlinkat(dir.fd, file.name.constData(), 0);
     };
 
     if (regular)
-        keepAttributes(dir.get(), name, old, file.handle.get());
+        KeepFileAttributes(dir.fd, name, old, file.handle.get());
     if (!writeAll(file.handle.get(), data) || !syncData(file.handle.get())) {
         removeNamed();
         writeError();
     }
-    commit(dir.get(), name, path, exists, !locked, file);
-
-    // After the rename the new list is in place; only its durability is in doubt.
-    if (::fsync(dir.get()) != 0 && errno != EINVAL)
-        writeError();
+    commit(dir, name, exists, !locked, file);
+    syncFolder(dir.fd);
 }

@@ -6,12 +6,15 @@
 #      starts under Xvfb, is applied with a level ticked through its window and writes the
 #      list beside itself;
 #   2. with the system's Qt present, the archive's tool still maps only its own Qt;
-#   3. the system's build ignores a ulk-lev-selector.libs/ planted beside it.
+#   3. the system's build ignores a ulk-lev-selector.libs/ planted beside it;
+#   4. plugins and qt.conf files planted beside the archive's tool are never loaded;
+#   5. unpacked into a folder whose name is not valid UTF-8, the tool says so in one line.
 #
-#   tests/package.sh ARCHIVE SYSTEM_BUILD_EXECUTABLE
+#   tests/package.sh ARCHIVE SYSTEM_BUILD_EXECUTABLE PLANTED_PLUGINS_DIR
 set -euo pipefail
 archive=$(realpath "$1")
 system_exe=$(realpath "$2")
+planted=$(realpath "$3")
 here=$(cd "$(dirname "$0")/.." && pwd)
 qtlibs=/usr/lib/x86_64-linux-gnu
 work=$(mktemp -d)
@@ -123,3 +126,17 @@ if grep -q "$work/planted/ulk-lev-selector.libs" "$work/maps"; then
   fail "the system's build loaded code from a folder planted beside it"
 fi
 echo "ok: the system's build ignores a ulk-lev-selector.libs/ planted beside it"
+
+# 4. Plugins planted beside the archive's tool.
+bash "$here/tests/planted-plugins.sh" "$planted" --archive "$archive"
+
+# 5. A folder whose name is not text: Qt could not name the archive's plugin folder.
+odd=$work/$'caf\xe9'
+mkdir "$odd"
+tar -C "$odd" -xzf "$archive"
+rc=0
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$odd/ulk-lev-selector" 2>&1) || rc=$?
+expected="ulk-lev-selector: the name of the folder that holds it must be valid UTF-8"
+[ "$rc" = 1 ] && [ "$out" = "$expected" ] || fail "in a folder named by bytes that are not UTF-8: exit code $rc, said: $out"
+[ "$(ls -A "$odd" | sort | tr '\n' ' ')" = "ulk-lev-selector ulk-lev-selector.libs " ] || fail "the tool left files in $odd"
+echo "ok: in a folder whose name is not UTF-8, the archive's tool says so in one line and ends with exit code 1"

@@ -39,6 +39,10 @@ private slots:
     void folderPathNearPathMax();
     void besideTheExecutable_data();
     void besideTheExecutable();
+    void readOnlyListForEveryone();
+    void folderSwappedWhileOpen_data();
+    void folderSwappedWhileOpen();
+    void folderSwappedUnderTheRunningTool();
 };
 
 namespace {
@@ -365,6 +369,106 @@ void tst_FileSave::besideTheExecutable()
     std::sort(expected.begin(), expected.end());
     QCOMPARE(entries(folder), expected);
     QCOMPARE(entries(QFile::encodeName(elsewhere)), QList<QByteArray>());
+}
+
+// Root's rights would pass any access check: a list that nobody may write is still kept.
+void tst_FileSave::readOnlyListForEveryone()
+{
+    QTemporaryDir temp;
+    const QString file = temp.filePath(QStringLiteral("loadsave.dat"));
+    const QByteArray at = QFile::encodeName(file);
+    writeFile(file, precious);
+    QVERIFY(::chmod(at.constData(), 0444) == 0);
+
+    ApplyFixture f(temp.path());
+    tickLevels(f.form(), {"CheckBox12"});
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Impossible de créer le fichier %1.").arg(file));
+    QCOMPARE(readFile(file), precious);
+    struct stat st;
+    QVERIFY(::stat(at.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), 0444);
+    QCOMPARE(strayFiles(temp.path(), {"loadsave.dat"}), QStringList());
+}
+
+enum class Swap { LinkToAnotherFolder, NewFolderInPlace, MovedFolderRefuses };
+Q_DECLARE_METATYPE(Swap)
+
+void tst_FileSave::folderSwappedWhileOpen_data()
+{
+    QTest::addColumn<Swap>("swap");
+    QTest::newRow("moved away, a link to another folder in its place") << Swap::LinkToAnotherFolder;
+    QTest::newRow("moved away, a new folder in its place") << Swap::NewFolderInPlace;
+    QTest::newRow("moved away, a folder named like the list in it") << Swap::MovedFolderRefuses;
+}
+
+// In a parent folder that a group may write, another member moves the tool's folder while its
+// window is open. The list goes where the folder now is, and nowhere else.
+void tst_FileSave::folderSwappedWhileOpen()
+{
+    QFETCH(Swap, swap);
+    QTemporaryDir temp;
+    QVERIFY(::chmod(QFile::encodeName(temp.path()).constData(), 0775) == 0);
+    const QString game = temp.filePath(QStringLiteral("game"));
+    const QString moved = temp.filePath(QStringLiteral("moved"));
+    const QString other = temp.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkdir(game) && QDir().mkdir(other));
+    ApplyFixture f(game);
+    tickLevels(f.form(), {"CheckBox12"});
+
+    QVERIFY(QDir().rename(game, moved));
+    if (swap == Swap::LinkToAnotherFolder)
+        QVERIFY(QFile::link(other, game));
+    else
+        QVERIFY(QDir().mkdir(game));
+    if (swap == Swap::MovedFolderRefuses)
+        QVERIFY(QDir(moved).mkdir(QStringLiteral("loadsave.dat")));
+
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    if (swap == Swap::MovedFolderRefuses) {
+        QCOMPARE(shown[0].text, QStringLiteral("Impossible de créer le fichier %1/loadsave.dat.").arg(moved));
+        QVERIFY(QFileInfo(moved + QStringLiteral("/loadsave.dat")).isDir());
+    } else {
+        QCOMPARE(shown[0].caption, QStringLiteral("Information"));
+        QCOMPARE(readFile(moved + QStringLiteral("/loadsave.dat")), quarryList);
+    }
+    QCOMPARE(strayFiles(moved, {"loadsave.dat"}), QStringList());
+    QCOMPARE(strayFiles(other, {}), QStringList());
+    QCOMPARE(strayFiles(game, {}), QStringList());
+}
+
+// The same with the tool's own executable: its folder is pinned when it starts.
+void tst_FileSave::folderSwappedUnderTheRunningTool()
+{
+    QTemporaryDir temp;
+    QVERIFY(::chmod(QFile::encodeName(temp.path()).constData(), 0775) == 0);
+    const QString game = temp.filePath(QStringLiteral("game"));
+    const QString moved = temp.filePath(QStringLiteral("moved"));
+    const QString other = temp.filePath(QStringLiteral("other"));
+    QVERIFY(QDir().mkdir(game) && QDir().mkdir(other));
+    QVERIFY(copyBytes(QFile::encodeName(QStringLiteral(SAVER)), QFile::encodeName(game + QStringLiteral("/tool")), 0755));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(temp.path());
+    p.start(game + QStringLiteral("/tool"), {QStringLiteral("here"), QStringLiteral("wait")});
+    QVERIFY(p.waitForReadyRead(60000));
+    QCOMPARE(p.readLine(), QByteArray("ready\n"));
+
+    QVERIFY(QDir().rename(game, moved));
+    QVERIFY(QFile::link(other, game));
+    p.write("\n");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QVERIFY2(p.readAllStandardOutput().endsWith("box Information\tDone! Load Saved Games... Enjoy! ;-)\n"),
+             p.readAllStandardError().constData());
+    QCOMPARE(readFile(moved + QStringLiteral("/loadsave.dat")), quarryList);
+    QCOMPARE(strayFiles(moved, {"loadsave.dat", "tool"}), QStringList());
+    QCOMPARE(strayFiles(other, {}), QStringList());
 }
 
 QTEST_MAIN(tst_FileSave)

@@ -326,9 +326,12 @@ void tst_Reliability::folderVanishes()
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!f.application().Terminated());
 
+    // The folder was pinned when the tool started: one made anew at the same path is another
+    // folder, and the tool does not write there.
     QVERIFY(QDir().mkdir(folder));
-    QCOMPARE(f.click().value(0).caption, QStringLiteral("Information"));
-    QCOMPARE(readFile(f.listFile()).size(), 81);
+    QCOMPARE(f.click().value(0).text, shown[0].text);
+    QCOMPARE(strayFiles(folder, {}), QStringList());
+    QVERIFY(!f.application().Terminated());
 }
 
 QTEST_MAIN(tst_Reliability)

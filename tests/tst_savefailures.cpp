@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Each failure is met for real: the old list stays byte for byte, no temporary file is left,
@@ -83,45 +84,52 @@ static int childApply(const QString &folder)
 
 void tst_SaveFailures::unprivilegedUser_data()
 {
-    QTest::addColumn<QFile::Permissions>("listMode"); // no list at all when empty
-    QTest::addColumn<QFile::Permissions>("folderMode");
+    QTest::addColumn<int>("listMode"); // -1: no list at all
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("ownFolder"); // the folder belongs to the user, else to root
     QTest::addColumn<bool>("saved");
-    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
-                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    const QFile::Permissions all = readOnly | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    const QFile::Permissions readOnlyList = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-    const QFile::Permissions writableList = readOnlyList | QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    QTest::newRow("folder the user may not write, no list yet") << QFile::Permissions() << readOnly << false;
-    QTest::newRow("folder the user may not write, read-only list") << readOnlyList << readOnly << false;
-    QTest::newRow("read-only list in a writable folder") << readOnlyList << all << false;
-    // The one place where the list is written over in place: no new name can be made.
-    QTest::newRow("folder the user may not write, writable list") << writableList << readOnly << true;
+    QTest::newRow("folder the user may not write, no list yet") << -1 << 0555 << false << false;
+    QTest::newRow("folder the user may not write, read-only list") << 0444 << 0555 << false << false;
+    QTest::newRow("read-only list in a writable folder") << 0444 << 0777 << false << false;
+    // Where no new name can be made, the list is written over in place.
+    QTest::newRow("folder the user may not write, writable list") << 0666 << 0555 << false << true;
+    QTest::newRow("folder the user may only search, writable list") << 0666 << 0711 << false << true;
+    QTest::newRow("own folder the user may write but not read, no list yet") << -1 << 0300 << true << true;
+    // The kernel keeps another user's file in a sticky folder from being replaced or opened
+    // by name for writing (fs.protected_regular); the tool leaves it as it is too.
+    QTest::newRow("sticky shared folder, another user's writable list") << 0666 << 01777 << false << false;
 }
 
 void tst_SaveFailures::unprivilegedUser()
 {
-    QFETCH(QFile::Permissions, listMode);
-    QFETCH(QFile::Permissions, folderMode);
+    QFETCH(int, listMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, ownFolder);
     QFETCH(bool, saved);
-    const bool listExists = listMode != QFile::Permissions();
+    const bool listExists = listMode >= 0;
+    const bool root = ::geteuid() == 0;
+    if (!root && (folderMode & 01000))
+        QSKIP("another user's list needs root to set up");
 
     QTemporaryDir temp;
     const QString folder = temp.filePath(QStringLiteral("game"));
     QVERIFY(QDir().mkdir(folder));
+    const QByteArray folderPath = QFile::encodeName(folder);
     const QString list = folder + QStringLiteral("/loadsave.dat");
     if (listExists) {
         writeFile(list, oldList);
-        QVERIFY(QFile::setPermissions(list, listMode));
+        QVERIFY(::chmod(QFile::encodeName(list).constData(), mode_t(listMode)) == 0);
     }
-    QVERIFY(QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                   | QFile::ReadOther | QFile::ExeOther));
-    QVERIFY(QFile::setPermissions(folder, folderMode));
+    QVERIFY(::chmod(QFile::encodeName(temp.path()).constData(), 0705) == 0);
+    if (root && ownFolder)
+        QVERIFY(::chown(folderPath.constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(folderPath.constData(), mode_t(folderMode)) == 0);
 
     QProcess child;
     QStringList args{QCoreApplication::applicationFilePath(), QStringLiteral("--apply-in"), folder};
-    if (::geteuid() == 0)
+    if (root)
         args = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"} + args;
-    child.setProgram(::geteuid() == 0 ? QStringLiteral("setpriv") : args.takeFirst());
+    child.setProgram(root ? QStringLiteral("setpriv") : args.takeFirst());
     child.setArguments(args);
     child.start();
     QVERIFY2(child.waitForFinished(60000), "the child did not end");
@@ -140,7 +148,12 @@ void tst_SaveFailures::unprivilegedUser()
         if (listExists)
             QCOMPARE(readFile(list), oldList);
     }
-    QFile::setPermissions(folder, folderMode | QFile::WriteOwner);
+    struct stat st;
+    if (listExists) {
+        QVERIFY(::stat(QFile::encodeName(list).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), listMode);
+    }
+    QVERIFY(::chmod(folderPath.constData(), 0755) == 0);
     QCOMPARE(strayFiles(folder, {"loadsave.dat"}), QStringList());
     QCOMPARE(QFileInfo::exists(list), listExists || saved);
 }

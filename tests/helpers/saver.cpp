@@ -5,8 +5,10 @@
 //   saver once DIR A|B        saves one list once; prints "ok" or the error
 //   saver apply DIR           Apply through the window, twice; prints every box, and after
 //                             each Apply the list file's bytes (hex) and any stray files
-//   saver here                Apply through the window once, beside this executable itself;
-//                             prints the executable's path it went by (hex), then every box
+//   saver here [wait]         Apply through the window once, beside this executable itself;
+//                             prints the executable's path it went by (hex), then every box;
+//                             with wait, says "ready" once the window is made and presses
+//                             Apply only when a line comes in on stdin
 #include "../ApplyFixture.h"
 
 #include "platform/Application.h"
@@ -67,12 +69,16 @@ int apply(const QString &folder, QTextStream &out)
 }
 
 // The application as the tool makes it: the executable's own path decides where the list goes.
-int applyHere(QTextStream &out)
+int applyHere(QTextStream &out, bool wait)
 {
     TApplication application;
     application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     TForm1 form(nullptr);
     tickLevels(form, {"CheckBox12"});
+    if (wait) {
+        out << "ready" << Qt::endl;
+        QTextStream(stdin).readLine();
+    }
     out << "exe " << application.ExeName().toHex() << '\n';
     MessageBoxCloser closer;
     form.Button1->click();
@@ -91,9 +97,10 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         return apply(QString::fromLocal8Bit(argv[2]), out);
     }
-    if (argc == 2 && std::strcmp(argv[1], "here") == 0) {
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "here") == 0) {
+        const bool wait = argc == 3 && std::strcmp(argv[2], "wait") == 0;
         QApplication app(argc, argv);
-        return applyHere(out);
+        return applyHere(out, wait);
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -108,6 +115,6 @@ int main(int argc, char *argv[])
         return report(save(args[2], args[3], args[4].toLong()), QStringLiteral("ok ") + args[4], out);
     if (args.size() == 4 && args[1] == QLatin1String("once"))
         return report(save(args[2], args[3], 1), QStringLiteral("ok"), out);
-    out << "usage: saver loop DIR | race DIR A|B N | once DIR A|B | apply DIR | here\n";
+    out << "usage: saver loop DIR | race DIR A|B N | once DIR A|B | apply DIR | here [wait]\n";
     return 2;
 }

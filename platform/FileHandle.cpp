@@ -1,0 +1,23 @@
+#include "FileHandle.h"
+
+#include <QByteArray>
+
+#include <unistd.h>
+
+FileHandle::~FileHandle()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+void FileHandle::reset(int fd)
+{
+    if (FFd >= 0)
+        ::close(FFd);
+    FFd = fd;
+}
+
+QByteArray HandlePath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
