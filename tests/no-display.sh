@@ -1,29 +1,64 @@
 #!/usr/bin/env bash
-# Started where no window system can be reached, the tool says so in one line and ends with
-# exit code 1: no abort, no core file, nothing written.
+# Started where Qt cannot start a window system, the tool says why and ends with exit code 1:
+# no abort, no core file, nothing written. Where no window system can be reached it says so
+# in one line; where one can but Qt's platform plugin cannot be loaded (a library it needs is
+# missing), it gives Qt's reason, naming the plugin and the library.
 #
 #   tests/no-display.sh EXECUTABLE
 set -uo pipefail
 exe=$1
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 cp "$exe" "$work/tool"
 cd "$work"
 ulimit -c unlimited 2>/dev/null || true
 status=0
-for case in "DISPLAY unset" "DISPLAY pointing nowhere"; do
-  if [ "$case" = "DISPLAY unset" ]; then
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./tool >out 2>err
-  else
-    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:$(( 900 + RANDOM % 50 )) ./tool >out 2>err
-  fi
-  rc=$?
+
+# What the tool said on stderr ($1) is the one line, or names the xcb plugin and the library.
+no_display() { [ "$1" = "tool: no display could be opened" ]; }
+names_library() {
+  grep -q '^tool: .*libqxcb\.so.*libX11-xcb\.so\.1' <<<"$1" \
+    && grep -q '^tool: Could not load the Qt platform plugin "xcb"' <<<"$1" \
+    && ! grep -q 'no display' <<<"$1"
+}
+
+# $1 names the case, $2 checks what the tool said; the rest runs the tool.
+expect() {
+  local name=$1 check=$2
+  shift 2
+  "$@" >out 2>err
+  local rc=$?
+  local stray
   stray=$(ls | grep -v -x -e tool -e out -e err | tr '\n' ' ')
-  if [ "$rc" = 1 ] && [ "$(cat err)" = "tool: no display could be opened" ] && [ ! -s out ] && [ -z "$stray" ]; then
-    echo "ok: $case: exit code 1, one line"
+  if [ "$rc" = 1 ] && $check "$(cat err)" && [ ! -s out ] && [ -z "$stray" ]; then
+    echo "ok: $name: exit code 1, said: $(head -c 300 err | tr '\n' '|')"
   else
-    echo "FAIL: $case: exit code $rc, stderr: $(cat err), files left: $stray"
+    echo "FAIL: $name: exit code $rc, stderr: $(cat err), files left: $stray"
     status=1
   fi
-done
+}
+
+expect "DISPLAY unset" no_display env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./tool
+expect "DISPLAY pointing nowhere" no_display \
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:$(( 900 + RANDOM % 50 )) ./tool
+runtime=$(mktemp -d)
+expect "a Wayland session without a compositor, and no X display" no_display \
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" ./tool
+rmdir "$runtime"
+
+if [ "$(id -u)" = 0 ]; then
+  display=:$(( 950 + RANDOM % 40 ))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  x11xcb=$(ldconfig -p | awk '$1 == "libX11-xcb.so.1" { print $NF; exit }')
+  empty=$(mktemp)
+  expect "a working display, libX11-xcb.so.1 missing" names_library \
+    unshare -m sh -c 'mount --bind "$1" "$2" && exec env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$3" ./tool' \
+      sh "$empty" "$(realpath "$x11xcb")" "$display"
+  rm -f "$empty"
+else
+  echo "SKIP: hiding a library in a mount namespace needs root"
+fi
 exit $status

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The portable archive on a machine without Qt 6, and beside one with it:
+#   0. every ELF of the archive finds its libraries through a relative DT_RPATH and none has a
+#      DT_RUNPATH; every licence that a bundled package's copyright file names is in it;
 #   1. in a private mount namespace where the system's Qt 6 libraries and plugins are hidden,
 #      every library that an ELF of the archive needs is found in the archive's folder or is
 #      one the archive leaves out on purpose, and the tool, unpacked into a scratch folder,
 #      starts under Xvfb, is applied with a level ticked through its window and writes the
-#      list beside itself;
-#   2. with the system's Qt present, the archive's tool still maps only its own Qt;
+#      list beside itself; under a headless weston it draws its own frame;
+#   2. with the system's Qt present, the archive's tool still maps only its own Qt, also where
+#      LD_LIBRARY_PATH names a folder of other copies of Qt's libraries;
 #   3. the system's build ignores a ulk-lev-selector.libs/ planted beside it;
 #   4. plugins and qt.conf files planted beside the archive's tool are never loaded;
 #   5. unpacked into a folder whose name is not valid UTF-8, the tool says so in one line.
@@ -66,6 +69,22 @@ apply_italy() {
   wait "$wm" "$xvfb" 2>/dev/null || true
 }
 
+# 0. Run paths and licences.
+while IFS= read -r elf; do
+  dynamic=$(readelf -d "$elf")
+  grep -q '(RUNPATH)' <<<"$dynamic" && fail "$elf has a DT_RUNPATH, which LD_LIBRARY_PATH overrides"
+  rpath=$(sed -n 's/.*(RPATH).*\[\(.*\)\]/\1/p' <<<"$dynamic")
+  [[ $rpath == '$ORIGIN'* ]] || fail "$elf has the run path '$rpath', not one relative to itself"
+done < <(find "$work/game" -type f \( -name '*.so*' -o -name ulk-lev-selector \))
+echo "ok: every ELF of the archive has a DT_RPATH relative to itself and none a DT_RUNPATH"
+licences=$work/game/ulk-lev-selector.libs/licences
+named=$(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+-]' "$licences"/*.copyright | sort -u)
+[ -n "$named" ] || fail "no copyright file names a common licence"
+for licence in $named; do
+  [ -s "$licences/$(basename "$licence")" ] || fail "the licence $(basename "$licence") that a copyright file names is not in the archive"
+done
+echo "ok: every licence that a bundled copyright file names is in the archive ($(wc -w <<<"$named") texts)"
+
 # Every library an ELF of the archive names is found in the archive, or is left out on purpose.
 check_libraries() {
   local libs=$work/game/ulk-lev-selector.libs excluded elf soname path count=0
@@ -105,6 +124,7 @@ if [ "$(id -u)" = 0 ]; then
     check_libraries
     apply_italy "$work/game/ulk-lev-selector"
     echo "ok: without the system'"'"'s Qt, the archive'"'"'s tool applies and writes the list beside itself"
+    bash "$here/tests/wayland-frame.sh" "$work/game/ulk-lev-selector"
   '
 else
   echo "SKIP: hiding the system's Qt in a mount namespace needs root"
@@ -116,6 +136,17 @@ foreign=$(awk '$6 ~ /libQt6|qt6\/plugins/ { print $6 }' "$work/maps" | grep -v "
 [ -z "$foreign" ] || fail "with the system's Qt present the archive's tool maps $foreign"
 grep -q "$work/game/ulk-lev-selector.libs/plugins/platforms/libqxcb.so" "$work/maps" || fail "the archive's xcb plugin is not used"
 echo "ok: with the system's Qt present, the archive's tool uses its own Qt and plugins"
+
+# Launchers set LD_LIBRARY_PATH: copies of a library the tool needs directly and of one that
+# only a bundled library needs must not take the place of the archive's own.
+mkdir "$work/stubs"
+for soname in libQt6Core.so.6 libQt6XcbQpa.so.6; do
+  echo 'int stub_only;' | cc -shared -fPIC -x c - -Wl,-soname,$soname -o "$work/stubs/$soname"
+done
+LD_LIBRARY_PATH=$work/stubs apply_italy "$work/game/ulk-lev-selector" "$work/maps"
+foreign=$(awk '$6 ~ /libQt6/ { print $6 }' "$work/maps" | grep -v "^$work/game/ulk-lev-selector.libs/" | sort -u || true)
+[ -z "$foreign" ] || fail "with LD_LIBRARY_PATH set the archive's tool maps $foreign"
+echo "ok: with LD_LIBRARY_PATH naming other copies of Qt, the archive's tool uses its own"
 
 # 3. The system's build, with the archive's folder planted beside it.
 mkdir "$work/planted"
