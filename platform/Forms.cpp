@@ -65,11 +65,21 @@ void TForm::SetFontHeight(int height)
 void TForm::InitInheritedComponent(const QString &className)
 {
     ReadComponentRes(this, className);
-    if (!ClassicFaceFits(screen()->devicePixelRatio())) {
-        UseScalableFace();
-    } else if (const int measured = QFontMetrics(font()).height(); measured != FTextHeight) {
-        ScaleBy(measured, FTextHeight);
+    // Where Qt scales the window itself it reports 96 dots per inch; any other figure means
+    // the program is to scale: the font's height by dpi/96, then the layout by the height
+    // that the text now takes against the height it was laid out for. A display scale with
+    // no strike of the classic face takes the scalable one; the layout stays as Qt scales it.
+    const int dpi = qRound(screen()->logicalDotsPerInchY());
+    if (dpi != 96 && font().pixelSize() > 0) {
+        QFont f = font();
+        f.setPixelSize(int(std::lround(f.pixelSize() * dpi / 96.0)));
+        setFont(f);
     }
+    const bool classic = ClassicFaceFits(screen()->devicePixelRatio(), font().pixelSize());
+    if (!classic)
+        UseScalableFace();
+    if (const int measured = ::TextHeight(font()); (classic || dpi != 96) && measured != FTextHeight)
+        ScaleBy(measured, FTextHeight);
     const auto controls = findChildren<QWidget *>();
     for (QWidget *control : controls) {
         if (control->metaObject()->indexOfMethod("Loaded()") >= 0)

@@ -1,22 +1,37 @@
 #include "Placement.h"
 
-#include <QEvent>
+#include "X11Frame.h"
+
+#include <QCoreApplication>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// The frame as the window system reports it. While a window manager is still reparenting
-// the window, Qt may work it out from a frame window not yet sized, giving negative
-// margins: no frame is known then.
-QMargins knownFrame(const QWidget *window)
+const int TickMs = 20;
+// The frame read from the window tree counts as final after this many ticks unchanged.
+const int SteadyTicks = 100 / TickMs;
+const int GiveUpTicks = 3000 / TickMs;
+
+// The frame that Qt reads from the window tree, in device pixels. While a window manager is
+// still reparenting the window, Qt may work it out from a frame window not yet sized, giving
+// negative margins: no frame is known then.
+QMargins treeFrame(const QWidget *window)
 {
-    const QMargins m = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-    return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 ? m : QMargins();
+    const QWindow *handle = window->windowHandle();
+    if (!handle)
+        return {};
+    const QMargins m = handle->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    const qreal ratio = handle->devicePixelRatio();
+    auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+    return {device(m.left()), device(m.top()), device(m.right()), device(m.bottom())};
 }
 
 } // namespace
@@ -32,71 +47,98 @@ TWindowCentring::TWindowCentring(QWidget *window, TArea area)
 {
 }
 
+TWindowCentring::~TWindowCentring()
+{
+    Finish();
+}
+
 void TWindowCentring::Start()
 {
     if (FActive)
         return;
     FActive = true;
-    Place();
-    FWindow->installEventFilter(this);
-    // Window managers report the frame at moments that no event of the window's marks, so
-    // it is also looked for a few times a second, for a while.
-    FTimer = startTimer(50);
+    FX11 = TX11Frame::For(FWindow);
+    QMargins stated;
+    if (FX11 && FX11->StatedFrame(&stated))
+        return PlaceFinally(stated);
+    Place(QMargins());
+    if (!FX11)
+        return Finish();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    if (FX11->StatesFrames()) {
+        // The window manager takes the native window as it is when asked: a window made
+        // before its size was settled (a message box) is given its size and place first.
+        FWindow->windowHandle()->setGeometry(FWindow->geometry());
+        FX11->RequestFrameExtents();
+    }
+    FTimer = startTimer(TickMs);
+}
+
+bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (!FActive || !FX11 || eventType != "xcb_generic_event_t")
+        return false;
+    switch (FX11->Classify(message)) {
+    case TX11Frame::Event::FrameStated:
+        if (QMargins stated; FX11->StatedFrame(&stated))
+            PlaceFinally(stated);
+        break;
+    case TX11Frame::Event::Reparented:
+        FReparented = true;
+        FSteadyTicks = 0;
+        break;
+    case TX11Frame::Event::Other:
+        break;
+    }
+    return false;
 }
 
 void TWindowCentring::timerEvent(QTimerEvent *)
 {
-    if (++FTicks > 60)
-        Finish();
-    else
-        FrameReported();
-}
-
-void TWindowCentring::FrameReported()
-{
-    if (const QMargins frame = knownFrame(FWindow); frame != FFrame) {
-        Place();
-        Finish();
+    if (++FTicks > GiveUpTicks)
+        return Finish();
+    if (FX11->StatesFrames() || !FReparented)
+        return;
+    const QMargins frame = treeFrame(FWindow);
+    if (frame != FTreeFrame) {
+        FTreeFrame = frame;
+        FSteadyTicks = 0;
+    } else if (++FSteadyTicks >= SteadyTicks) {
+        PlaceFinally(frame);
     }
 }
 
-
-void TWindowCentring::Place()
+void TWindowCentring::PlaceFinally(const QMargins &deviceFrame)
 {
-    FFrame = knownFrame(FWindow);
+    Place(deviceFrame);
+    Finish();
+}
+
+// Worked out in device pixels, where the frame is stated, then given to Qt in its own
+// coordinates: at display scales other than 1 Qt rounds that position to device pixels, so the
+// frame lands within one device pixel of the centre.
+void TWindowCentring::Place(const QMargins &deviceFrame)
+{
+    const qreal ratio = FWindow->windowHandle() ? FWindow->windowHandle()->devicePixelRatio() : 1.0;
+    auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
     const QRect area = FArea(FWindow);
-    const QPoint frame = area.topLeft() + CentredTopLeft(area.size(), FWindow->size().grownBy(FFrame));
+    const QSize deviceArea(device(area.width()), device(area.height()));
+    const QSize deviceClient(device(FWindow->width()), device(FWindow->height()));
+    const QPoint frameAt = CentredTopLeft(deviceArea, deviceClient.grownBy(deviceFrame));
     // The client area is placed, not the frame: window managers read a frame's position in
     // more than one way, while the client's own position means the same to all of them.
-    FPlacedAt = frame + QPoint(FFrame.left(), FFrame.top());
-    FWindow->setGeometry(QRect(FPlacedAt, FWindow->size()));
+    const QPoint clientAt = frameAt + QPoint(deviceFrame.left(), deviceFrame.top());
+    const QPoint logical(int(std::lround(clientAt.x() / ratio)), int(std::lround(clientAt.y() / ratio)));
+    FWindow->setGeometry(QRect(area.topLeft() + logical, FWindow->size()));
 }
 
 void TWindowCentring::Finish()
 {
-    FWindow->removeEventFilter(this);
     if (FTimer)
         killTimer(FTimer);
     FTimer = 0;
+    if (FActive && FX11 && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
     FActive = false;
-}
-
-bool TWindowCentring::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched != FWindow || !FActive)
-        return false;
-    switch (e->type()) {
-    case QEvent::Move:
-    case QEvent::Paint:
-    case QEvent::WindowActivate:
-        break;
-    default:
-        return false;
-    }
-    // Moved by the user, or by the window manager's own placement: it stays there.
-    if (e->type() == QEvent::Move && knownFrame(FWindow) == FFrame && FWindow->geometry().topLeft() != FPlacedAt)
-        Finish();
-    else
-        FrameReported();
-    return false;
+    FX11.reset();
 }

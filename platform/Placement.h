@@ -1,47 +1,64 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 
 class QRect;
 class QSize;
 class QWidget;
+class TX11Frame;
 
 // Top-left corner that centres a window of the given outer size in an area of the given
 // size, each coordinate rounded down and never below 0.
 QPoint CentredTopLeft(const QSize &area, const QSize &outer);
 
-// Centres a top-level window, frame included, in an area of the screen, once. Start() at the
-// first show places it with the frame known at that moment (none, before the window manager
-// has framed it); when the window manager then reports the frame, the window is placed again,
-// one time. A move made by anyone else ends it, so the window stays where the user puts it;
-// so does a window manager that reports no frame within three seconds.
-class TWindowCentring : public QObject
+// Centres a top-level window, frame included, in an area of the screen: once at the first
+// show, with the frame unknown (the client area centred), and once more when the frame is
+// final, and never again.
+//
+// The frame is final when the window manager has stated it: _NET_FRAME_EXTENTS is set on the
+// window (asked for before the first map with _NET_REQUEST_FRAME_EXTENTS where the window
+// manager supports that). A window manager that does not list _NET_FRAME_EXTENTS in
+// _NET_SUPPORTED states no frame; for it the frame is final once the frame that Qt reads from
+// the window tree has stayed the same for 100 ms after the window was reparented. Where the
+// window system tells nothing of frames (Wayland, offscreen) the first placement is the last.
+//
+// Moves between the two placements (the window manager reparenting the window) are not the
+// user's; after the second placement, the window stays wherever it is moved. A window manager
+// that makes the frame final within no three seconds keeps the first placement.
+class TWindowCentring : public QObject, public QAbstractNativeEventFilter
 {
 public:
     using TArea = std::function<QRect(const QWidget *window)>;
 
     TWindowCentring(QWidget *window, TArea area);
+    ~TWindowCentring() override;
 
+    // Call from the window's first showEvent, before it is mapped.
     void Start();
 
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
 protected:
-    bool eventFilter(QObject *watched, QEvent *e) override;
     void timerEvent(QTimerEvent *e) override;
 
 private:
-    void Place();
-    void FrameReported();
+    void Place(const QMargins &deviceFrame);
+    void PlaceFinally(const QMargins &deviceFrame);
     void Finish();
 
     QWidget *FWindow;
     TArea FArea;
-    QPoint FPlacedAt;
-    QMargins FFrame;
+    std::unique_ptr<TX11Frame> FX11;
     bool FActive = false;
+    bool FReparented = false;
     int FTimer = 0;
     int FTicks = 0;
+    int FSteadyTicks = 0;
+    QMargins FTreeFrame;
 };

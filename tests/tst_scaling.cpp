@@ -1,23 +1,30 @@
 #include "platform/Application.h"
+#include "platform/Fonts.h"
 #include "platform/StdCtrls.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QMap>
 #include <QProcess>
 #include <QScreen>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTextStream>
 
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
-// The window at the display scales desktops set (1, 1.25, 1.5, 2) and without Wine's fonts on
-// the system: the letters grow with the scale, and every caption stays inside its box. Each
-// case runs in a process of its own, since Qt takes the scale once, at start.
+// The window at the display scales desktops set (1, 1.25, 1.5, 2), at logical dots per inch
+// other than 96 where Qt leaves scaling to the program, and without Wine's fonts on the
+// system: the letters grow with the scale, every caption stays inside its box, and where the
+// program scales, every box and the client area follow the description's rule. Each case runs
+// in a process of its own, since Qt takes the scale once, at start.
 class tst_Scaling : public QObject
 {
     Q_OBJECT
@@ -31,12 +38,16 @@ private:
     struct Measure {
         QString face;
         int textHeight = 0;
+        int lineHeight = 0; // as window descriptions measure it
+        int qtLineHeight = 0;
         int inkHeight = 0;
         QStringList cut;
+        QMap<QString, QRect> boxes; // the client area under ""
+        QStringList autoSized;
         QString error;
     };
-    Measure measure(double scale, bool hideWineFonts);
-    int inkAtScale1 = 0;
+    Measure measure(double scale, bool hideWineFonts, int dpi = 96);
+    Measure atScale1;
 };
 
 namespace {
@@ -73,6 +84,23 @@ int measureChild()
     QStyle *style = form.style();
     const int mark = style->pixelMetric(QStyle::PM_IndicatorWidth) + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
     out << "ink " << inkHeight(form.CheckBox2, mark) << '\n';
+    out << "line " << TextHeight(form.font()) << ' ' << QFontMetrics(form.font()).height() << '\n';
+    out << "box  0 0 " << form.width() << ' ' << form.height() << '\n';
+    for (QWidget *w : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = w->geometry();
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            out << "box " << w->objectName() << ' ' << g.x() << ' ' << g.y() << ' ' << g.width() << ' ' << g.height() << '\n';
+        for (QWidget *c : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_"))) {
+                const QRect r = c->geometry();
+                out << "box " << c->objectName() << ' ' << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << '\n';
+            }
+        }
+    }
+    for (TLabel *label : form.findChildren<TLabel *>()) {
+        if (label->AutoSize())
+            out << "autosized " << label->objectName() << '\n';
+    }
 
     const auto checkFit = [&](QWidget *w, const QString &text, qreal room) {
         const qreal width = QFontMetricsF(w->font()).horizontalAdvance(text);
@@ -94,12 +122,24 @@ int measureChild()
 
 } // namespace
 
-tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts)
+tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts, int dpi)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    QTemporaryFile config;
+    if (dpi != 96) {
+        // A screen with that many logical dots per inch, and Qt's own scaling off: Qt then
+        // reports the figure to the program instead of scaling by it.
+        if (!config.open())
+            return {};
+        config.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": %1}]})")
+                         .arg(dpi).toUtf8());
+        config.flush();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+        env.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
+    }
     child.setProcessEnvironment(env);
     QStringList command{QCoreApplication::applicationFilePath(), QStringLiteral("--measure")};
     // Where Wine's fonts are not installed, the machine is already as this case wants it.
@@ -130,49 +170,88 @@ tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts)
             m.inkHeight = value.toInt();
         else if (line.startsWith(QLatin1String("cut ")))
             m.cut.append(value);
+        else if (line.startsWith(QLatin1String("line ")))
+            m.lineHeight = value.section(QLatin1Char(' '), 0, 0).toInt(), m.qtLineHeight = value.section(QLatin1Char(' '), 1).toInt();
+        else if (line.startsWith(QLatin1String("autosized ")))
+            m.autoSized.append(value);
+        else if (line.startsWith(QLatin1String("box "))) {
+            const QStringList f = line.split(QLatin1Char(' '));
+            if (f.size() == 6)
+                m.boxes.insert(f[1], QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()));
+        }
     }
     return m;
 }
 
 void tst_Scaling::initTestCase()
 {
-    const Measure m = measure(1, false);
-    QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
-    inkAtScale1 = m.inkHeight;
+    atScale1 = measure(1, false);
+    QVERIFY2(atScale1.error.isEmpty(), qPrintable(atScale1.error));
     // The classic face's capital letters and descenders in "Brazil".
-    QVERIFY2(inkAtScale1 >= 8, qPrintable(QString::number(inkAtScale1)));
+    QVERIFY2(atScale1.inkHeight >= 8, qPrintable(QString::number(atScale1.inkHeight)));
+    QCOMPARE(atScale1.boxes.value(QString()), QRect(0, 0, 271, 287));
+    QVERIFY(atScale1.boxes.size() > 15);
 }
 
 void tst_Scaling::captions_data()
 {
     QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("dpi");
     QTest::addColumn<bool>("hideWineFonts");
     QTest::addColumn<QString>("face");
-    QTest::newRow("scale 1") << 1.0 << false << "MS Sans Serif";
-    QTest::newRow("scale 1.25") << 1.25 << false << "Tahoma";
-    QTest::newRow("scale 1.5") << 1.5 << false << "Tahoma";
-    QTest::newRow("scale 2") << 2.0 << false << "Tahoma";
-    QTest::newRow("scale 1, Wine's fonts not installed") << 1.0 << true << "MS Sans Serif";
-    QTest::newRow("scale 2, Wine's fonts not installed") << 2.0 << true << "Tahoma";
+    QTest::newRow("scale 1") << 1.0 << 96 << false << "MS Sans Serif";
+    QTest::newRow("scale 1.25") << 1.25 << 96 << false << "Tahoma";
+    QTest::newRow("scale 1.5") << 1.5 << 96 << false << "Tahoma";
+    QTest::newRow("scale 2") << 2.0 << 96 << false << "Tahoma";
+    QTest::newRow("scale 1, Wine's fonts not installed") << 1.0 << 96 << true << "MS Sans Serif";
+    QTest::newRow("scale 2, Wine's fonts not installed") << 2.0 << 96 << true << "Tahoma";
+    QTest::newRow("120 dpi, Qt not scaling") << 1.0 << 120 << false << "Tahoma";
+    QTest::newRow("144 dpi, Qt not scaling") << 1.0 << 144 << false << "Tahoma";
+    QTest::newRow("192 dpi, Qt not scaling") << 1.0 << 192 << false << "Tahoma";
+    QTest::newRow("144 dpi, Qt not scaling, scale 1.5 by QT_SCALE_FACTOR") << 1.5 << 144 << false << "Tahoma";
 }
 
 void tst_Scaling::captions()
 {
     QFETCH(double, scale);
+    QFETCH(int, dpi);
     QFETCH(bool, hideWineFonts);
     QFETCH(QString, face);
     if (hideWineFonts && ::geteuid() != 0)
         QSKIP("hiding a folder in a mount namespace needs root");
 
-    const Measure m = measure(scale, hideWineFonts);
+    const Measure m = measure(scale, hideWineFonts, dpi);
     QVERIFY2(m.error.isEmpty(), qPrintable(m.error));
     QCOMPARE(m.face, face);
-    if (scale == 1.0)
+    if (scale == 1.0 && dpi == 96)
         QCOMPARE(m.textHeight, 13);
-    QVERIFY2(m.inkHeight >= 0.85 * scale * inkAtScale1,
-             qPrintable(QStringLiteral("letters %1 pixels high at scale %2, %3 at scale 1")
-                            .arg(m.inkHeight).arg(scale).arg(inkAtScale1)));
+    const double growth = scale * dpi / 96;
+    QVERIFY2(m.inkHeight >= 0.85 * growth * atScale1.inkHeight,
+             qPrintable(QStringLiteral("letters %1 pixels high at %2 times the size, %3 at scale 1")
+                            .arg(m.inkHeight).arg(growth).arg(atScale1.inkHeight)));
     QVERIFY2(m.cut.isEmpty(), qPrintable(QStringLiteral("cut (name, width, room): ") + m.cut.join(QStringLiteral("; "))));
+
+    // Where the program scales, each edge of each box is the stored one times the height the
+    // text takes over the height the window was laid out for (13), to the nearest pixel.
+    // Where Qt scales, the boxes are those of the description.
+    QVERIFY(m.lineHeight >= m.qtLineHeight);
+    const int measured = dpi == 96 ? 13 : m.lineHeight;
+    auto scaled = [measured](int v) { return int(std::lround(double(v) * measured / 13)); };
+    QCOMPARE(m.boxes.keys(), atScale1.boxes.keys());
+    for (auto it = atScale1.boxes.cbegin(); it != atScale1.boxes.cend(); ++it) {
+        const QRect stored = it.value();
+        const QRect expected(QPoint(scaled(stored.left()), scaled(stored.top())),
+                             QPoint(scaled(stored.left() + stored.width()) - 1, scaled(stored.top() + stored.height()) - 1));
+        const QRect actual = m.boxes.value(it.key());
+        // An auto-sized label takes its caption's size; only its place follows the rule.
+        if (m.autoSized.contains(it.key()))
+            QCOMPARE(actual.topLeft(), expected.topLeft());
+        else
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, the rule gives %6,%7 %8x%9")
+                                                        .arg(it.key().isEmpty() ? QStringLiteral("client area") : it.key())
+                                                        .arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())
+                                                        .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
+    }
 }
 
 int main(int argc, char *argv[])

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Centred every time on a busy desktop. The tool is started STARTS times (30 unless given)
+# under each window manager (openbox with its own centring off, and IceWM) while two
+# processes keep both cores busy; the window manager is restarted every five starts and is
+# fully up (its _NET_SUPPORTED set) before the next one. Every frame must be centred to the
+# pixel, and a drag of the caption bar made right after the window was centred must stay.
+# Then, under openbox, at display scale 2 (Xft.dpi 192) and with QT_SCALE_FACTOR 1.5, three
+# starts each: the window and the completion box centred to within one device pixel.
+#
+#   tests/x11-centring.sh EXECUTABLE [STARTS]
+set -euo pipefail
+exe=$1
+starts=${2:-30}
+work=$(mktemp -d)
+pids=()
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL (${wm:-}, start ${n:-}): $*"; exit 1; }
+
+source "$(dirname "$0")/x11-lib.sh"
+export DISPLAY=:$(( 300 + RANDOM % 100 ))
+start_xvfb "$DISPLAY" noreset
+pids+=($xvfb)
+cp "$exe" "$work/tool"
+export QT_QPA_PLATFORM=xcb
+for _ in 1 2; do
+  sh -c 'while :; do :; done' &
+  pids+=($!)
+done
+
+# Starts the tool (with the given variables), waits until its window is centred (fails after
+# two seconds); sets tool and window.
+start_centred() {
+  env "$@" "$work/tool" >/dev/null 2>&1 &
+  tool=$!
+  pids+=($tool)
+  window=$(find_window '^ULK - Tarnwick Level Selector$')
+  [ -n "$window" ] || fail "no window"
+  framed "$window"
+  for _ in $(seq 40); do (centred "$window" "main window" "$slack") >/dev/null 2>&1 && return 0; sleep 0.05; done
+  centred "$window" "main window" "$slack"
+}
+end_tool() {
+  kill "$tool" 2>/dev/null || true
+  wait "$tool" 2>/dev/null || true
+}
+
+slack=0
+for wm in openbox icewm; do
+  for n in $(seq "$starts"); do
+    if [ $(( (n - 1) % 5 )) = 0 ]; then
+      [ "$n" = 1 ] || stop_wm
+      start_wm "$wm" "$work"
+      pids+=($wm_pid)
+    fi
+    start_centred
+    drag_stays "$window" "main window"
+    end_tool
+  done
+  stop_wm
+  echo "ok ($wm): $starts starts under load, each frame centred to the pixel, each drag stays"
+done
+
+# Scaled: the frame within one device pixel of the centre; Apply pressed through the window.
+wm=openbox
+start_wm "$wm" "$work"
+pids+=($wm_pid)
+slack=1
+for scaled in "Xft.dpi 192" "QT_SCALE_FACTOR 1.5"; do
+  for n in 1 2 3; do
+    if [ "$scaled" = "Xft.dpi 192" ]; then
+      echo "Xft.dpi: 192" | xrdb -nocpp -merge
+      vars=(QT_SCALE_FACTOR=1) scale=2
+    else
+      xrdb -nocpp -remove <<<"Xft.dpi: 192" 2>/dev/null || xrdb -load /dev/null
+      vars=(QT_SCALE_FACTOR=1.5) scale=1.5
+    fi
+    start_centred "${vars[@]}"
+    client "$window"
+    xdotool mousemove "$(awk -v x="$X" -v s=$scale 'BEGIN { print int(x + 136 * s) }')" \
+                      "$(awk -v y="$Y" -v s=$scale 'BEGIN { print int(y + 272 * s) }')" click 1
+    box=$(find_window '^Information$')
+    [ -n "$box" ] || fail "$scaled: no completion box"
+    framed "$box"
+    sleep 0.5
+    centred "$box" "$scaled: completion box" 1
+    xdotool key Return
+    wait "$tool" || fail "$scaled: the tool ended with $?"
+  done
+  echo "ok ($wm): $scaled, 3 starts: window and completion box centred to within one device pixel"
+done
+xrdb -load /dev/null
