@@ -392,6 +392,18 @@ void tst_FileSave::readOnlyListForEveryone()
     QCOMPARE(strayFiles(temp.path(), {"loadsave.dat"}), QStringList());
 }
 
+// A parent folder that a group may write, holding the tool's folder "game" and another
+// folder, "other"; "moved" is where the tool's folder goes.
+struct SharedParent
+{
+    QTemporaryDir temp;
+    QString game = temp.filePath(QStringLiteral("game"));
+    QString moved = temp.filePath(QStringLiteral("moved"));
+    QString other = temp.filePath(QStringLiteral("other"));
+    bool ready = ::chmod(QFile::encodeName(temp.path()).constData(), 0775) == 0 && QDir().mkdir(game)
+                 && QDir().mkdir(other);
+};
+
 enum class Swap { LinkToAnotherFolder, NewFolderInPlace, MovedFolderRefuses };
 Q_DECLARE_METATYPE(Swap)
 
@@ -408,12 +420,9 @@ void tst_FileSave::folderSwappedWhileOpen_data()
 void tst_FileSave::folderSwappedWhileOpen()
 {
     QFETCH(Swap, swap);
-    QTemporaryDir temp;
-    QVERIFY(::chmod(QFile::encodeName(temp.path()).constData(), 0775) == 0);
-    const QString game = temp.filePath(QStringLiteral("game"));
-    const QString moved = temp.filePath(QStringLiteral("moved"));
-    const QString other = temp.filePath(QStringLiteral("other"));
-    QVERIFY(QDir().mkdir(game) && QDir().mkdir(other));
+    const SharedParent parent;
+    QVERIFY(parent.ready);
+    const QString &game = parent.game, &moved = parent.moved, &other = parent.other;
     ApplyFixture f(game);
     tickLevels(f.form(), {"CheckBox12"});
 
@@ -442,19 +451,16 @@ void tst_FileSave::folderSwappedWhileOpen()
 // The same with the tool's own executable: its folder is pinned when it starts.
 void tst_FileSave::folderSwappedUnderTheRunningTool()
 {
-    QTemporaryDir temp;
-    QVERIFY(::chmod(QFile::encodeName(temp.path()).constData(), 0775) == 0);
-    const QString game = temp.filePath(QStringLiteral("game"));
-    const QString moved = temp.filePath(QStringLiteral("moved"));
-    const QString other = temp.filePath(QStringLiteral("other"));
-    QVERIFY(QDir().mkdir(game) && QDir().mkdir(other));
+    const SharedParent parent;
+    QVERIFY(parent.ready);
+    const QString &game = parent.game, &moved = parent.moved, &other = parent.other;
     QVERIFY(copyBytes(QFile::encodeName(QStringLiteral(SAVER)), QFile::encodeName(game + QStringLiteral("/tool")), 0755));
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(temp.path());
+    p.setWorkingDirectory(parent.temp.path());
     p.start(game + QStringLiteral("/tool"), {QStringLiteral("here"), QStringLiteral("wait")});
     QVERIFY(p.waitForReadyRead(60000));
     QCOMPARE(p.readLine(), QByteArray("ready\n"));
