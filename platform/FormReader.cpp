@@ -1,16 +1,19 @@
 #include "FormReader.h"
 
-#include "FormValues.h"
+#include "FormStream.h"
 #include "Image.h"
 #include "Memo.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
-#include <QFile>
+#include <QFont>
 #include <QHash>
 #include <QMetaProperty>
+#include <QRect>
+#include <QResource>
+#include <QStringList>
 #include <QWidget>
-#include <QXmlStreamReader>
+#include <QtEndian>
 
 namespace {
 
@@ -33,23 +36,6 @@ QHash<QString, TControlFactory> &registry()
     return classes;
 }
 
-// What Qt Designer writes beside the window itself.
-bool describesNoControl(QStringView element)
-{
-    static const char *const skipped[] = {"class", "customwidgets", "resources", "connections",
-                                          "zorder", "layoutdefault", "slots", "designerdata"};
-    for (const char *name : skipped) {
-        if (element == QLatin1String(name))
-            return true;
-    }
-    return false;
-}
-
-[[noreturn]] void unknownClass(const QString &className)
-{
-    throw EReadError(QStringLiteral("Classe %1 non trouvée").arg(className));
-}
-
 // The call goes through the object's own moc-generated meta-call, so a setter's error unwinds
 // through our frames only.
 void writeProperty(QObject *target, const QMetaProperty &p, QVariant value)
@@ -60,106 +46,195 @@ void writeProperty(QObject *target, const QMetaProperty &p, QVariant value)
     target->qt_metacall(QMetaObject::WriteProperty, p.propertyIndex(), argv);
 }
 
-class TReader
+QString kindName(unsigned char kind)
+{
+    static const char *const names[] = {"", "entier", "booléen", "chaîne", "ensemble", "énumération",
+                                        "rectangle", "police", "liste de chaînes", "image"};
+    return kind < std::size(names) ? QString::fromUtf8(names[kind]) : QStringLiteral("?");
+}
+
+class TStreamReader
 {
 public:
-    TReader(QWidget *form, QIODevice *device) : FForm(form), FXml(device)
-    {
-        // Designer's forms use no namespaces; resolving them costs on every element.
-        FXml.setNamespaceProcessing(false);
-    }
+    TStreamReader(QWidget *form, const QByteArray &data) : FForm(form), FData(data) {}
 
     void Read()
     {
-        if (!FXml.readNextStartElement() || FXml.name() != QLatin1String("ui"))
-            Fail();
-        while (NextChild()) {
-            if (FXml.name() == QLatin1String("widget"))
-                ReadWidget(nullptr);
-            else if (FXml.name() == QLatin1String("tabstops"))
-                ReadTabStops();
-            else if (describesNoControl(FXml.name()))
-                FXml.skipCurrentElement();
-            else
-                Unknown();
-        }
-        if (FXml.hasError() || !FTopRead)
-            Fail();
+        if (FData.size() < qsizetype(sizeof FormStream::Signature)
+            || !FData.startsWith(QByteArray::fromRawData(FormStream::Signature, sizeof FormStream::Signature)))
+            Damaged(QStringLiteral("signature inconnue"));
+        FPos = sizeof FormStream::Signature;
+        if (const unsigned char version = U8(); version != FormStream::Version)
+            Damaged(QStringLiteral("version %1 inconnue").arg(version));
+        Component(nullptr, 0);
+        ReadTabStops();
+        if (FPos != FData.size())
+            Damaged(QStringLiteral("données après la fin"));
     }
 
 private:
-    // Moves to the next child element of the current one; false at its end.
-    bool NextChild()
+    [[noreturn]] void Damaged(const QString &what) const
     {
-        const bool found = FXml.readNextStartElement();
-        if (FXml.hasError())
-            Fail();
-        return found;
+        throw EReadError(QStringLiteral("%1 : %2 (octet %3)").arg(Messages::ReadError(), what).arg(FPos));
     }
 
-    [[noreturn]] void Fail() { throw EReadError(Messages::ReadError()); }
-
-    [[noreturn]] void Unknown()
+    // Every read checks what is left first.
+    void Need(quint64 count)
     {
-        throw EReadError(QStringLiteral("Élément %1 non pris en charge").arg(FXml.name()));
+        if (count > quint64(FData.size() - FPos))
+            Damaged(QStringLiteral("fin des données"));
+    }
+    unsigned char U8()
+    {
+        Need(1);
+        return static_cast<unsigned char>(FData[FPos++]);
+    }
+    quint32 U32()
+    {
+        Need(4);
+        const quint32 v = qFromLittleEndian<quint32>(FData.constData() + FPos);
+        FPos += 4;
+        return v;
+    }
+    qint32 I32() { return qint32(U32()); }
+    QByteArray Bytes()
+    {
+        const quint32 count = U32();
+        Need(count);
+        const QByteArray bytes = FData.mid(FPos, count);
+        FPos += count;
+        return bytes;
+    }
+    QString String() { return QString::fromUtf8(Bytes()); }
+    // A count of items each at least minBytes long, checked against what is left.
+    quint32 Count(quint32 minBytes)
+    {
+        const quint32 count = U32();
+        Need(quint64(count) * minBytes);
+        return count;
     }
 
-    void ReadWidget(QWidget *parent)
+    void Component(QWidget *parent, int depth)
     {
-        const QString className = FXml.attributes().value(QLatin1String("class")).toString();
+        if (depth >= FormStream::MaxDepth)
+            Damaged(QStringLiteral("composants imbriqués trop profondément"));
+        const QString className = String();
         QWidget *control = nullptr;
         if (!parent) {
-            if (FTopRead || className != QLatin1String(FForm->metaObject()->className()))
-                unknownClass(className);
-            FTopRead = true;
+            if (className != QLatin1String(FForm->metaObject()->className()))
+                throw EReadError(QStringLiteral("Classe %1 non trouvée").arg(className));
             control = FForm;
         } else if (const auto it = registry().constFind(className); it != registry().cend()) {
             control = (*it)(parent);
         } else {
-            unknownClass(className);
+            throw EReadError(QStringLiteral("Classe %1 non trouvée").arg(className));
         }
-        control->setObjectName(FXml.attributes().value(QLatin1String("name")).toString());
-
-        while (NextChild()) {
-            if (FXml.name() == QLatin1String("property"))
+        control->setObjectName(String());
+        for (;;) {
+            switch (const unsigned char item = U8()) {
+            case FormStream::End:
+                return;
+            case FormStream::Property:
                 ReadProperty(control);
-            else if (FXml.name() == QLatin1String("widget"))
-                ReadWidget(control);
-            else if (describesNoControl(FXml.name()))
-                FXml.skipCurrentElement();
-            else
-                Unknown();
+                break;
+            case FormStream::Child:
+                Component(control, depth + 1);
+                break;
+            default:
+                --FPos;
+                Damaged(QStringLiteral("marque 0x%1 inconnue").arg(item, 2, 16, QLatin1Char('0')));
+            }
         }
     }
 
     void ReadProperty(QObject *target)
     {
-        const QString name = FXml.attributes().value(QLatin1String("name")).toString();
+        const QString name = String();
+        const QString owner = QStringLiteral("%1.%2").arg(target->objectName(), name);
         const QMetaObject *mo = target->metaObject();
         const int index = mo->indexOfProperty(name.toLatin1().constData());
         if (index < 0 || !mo->property(index).isWritable())
-            throw EReadError(QStringLiteral("%1 : propriété %2 inexistante").arg(target->objectName(), name));
+            throw EReadError(QStringLiteral("%1 : propriété inexistante").arg(owner));
         const QMetaProperty p = mo->property(index);
-        if (!NextChild())
-            Fail();
-        QVariant value = ReadValue(FXml, p);
-        if (!value.isValid())
-            throw EReadError(QStringLiteral("%1.%2 : type de valeur %3 inconnu")
-                                 .arg(target->objectName(), name, FXml.name()));
-        if (value.metaType() != p.metaType() && !value.convert(p.metaType()))
-            throw EReadError(QStringLiteral("%1.%2 : valeur non valide").arg(target->objectName(), name));
-        if (NextChild())
-            Unknown();
+        const unsigned char kind = U8();
+        QVariant value = ReadValue(kind, p, owner);
+        // Picture data go to byte properties, and nothing else does.
+        const bool bytes = p.metaType() == QMetaType::fromType<QByteArray>();
+        if (bytes != (kind == FormStream::Picture)
+            || (value.metaType() != p.metaType() && !value.convert(p.metaType())))
+            throw EReadError(QStringLiteral("%1 : valeur de type %2 non valide").arg(owner, kindName(kind)));
         writeProperty(target, p, std::move(value));
+    }
+
+    QVariant ReadValue(unsigned char kind, const QMetaProperty &p, const QString &owner)
+    {
+        switch (kind) {
+        case FormStream::Integer:
+            return I32();
+        case FormStream::Boolean:
+            if (const unsigned char b = U8(); b <= 1)
+                return b == 1;
+            --FPos;
+            Damaged(QStringLiteral("booléen non valide"));
+        case FormStream::String:
+            return String();
+        case FormStream::Set:
+        case FormStream::Enum: {
+            const QString keys = String();
+            bool ok = false;
+            const int value = p.isEnumType() || p.isFlagType()
+                                  ? p.enumerator().keysToValue(keys.toLatin1().constData(), &ok) : 0;
+            if (!ok)
+                throw EReadError(QStringLiteral("%1 : valeur %2 non valide").arg(owner, keys));
+            return QVariant(p.metaType(), &value);
+        }
+        case FormStream::Rect: {
+            const qint32 x = I32(), y = I32(), width = I32(), height = I32();
+            return QRect(x, y, width, height);
+        }
+        case FormStream::Font:
+            return ReadFont();
+        case FormStream::StringList: {
+            QStringList list;
+            for (quint32 n = Count(4); n > 0; --n)
+                list.append(String());
+            return list;
+        }
+        case FormStream::Picture:
+            return Bytes();
+        default:
+            --FPos;
+            Damaged(QStringLiteral("genre de valeur 0x%1 inconnu").arg(kind, 2, 16, QLatin1Char('0')));
+        }
+    }
+
+    // Only what is stored is set, so that the rest still comes from the parent.
+    QFont ReadFont()
+    {
+        const unsigned char fields = U8();
+        if (fields & ~(FormStream::Family | FormStream::PointSize | FormStream::Bold | FormStream::Italic))
+            Damaged(QStringLiteral("police non valide"));
+        QFont font;
+        if (fields & FormStream::Family)
+            font.setFamilies({String()});
+        if (fields & FormStream::PointSize) {
+            const qint32 size = I32();
+            if (size <= 0)
+                Damaged(QStringLiteral("taille de police %1 non valide").arg(size));
+            font.setPointSize(size);
+        }
+        if (fields & FormStream::Bold)
+            font.setBold(U8() != 0);
+        if (fields & FormStream::Italic)
+            font.setItalic(U8() != 0);
+        return font;
     }
 
     void ReadTabStops()
     {
         QWidget *previous = nullptr;
-        while (NextChild()) {
-            if (FXml.name() != QLatin1String("tabstop"))
-                Unknown();
-            const QString name = FXml.readElementText();
+        for (quint32 n = Count(4); n > 0; --n) {
+            const QString name = String();
             auto *control = FForm->findChild<QWidget *>(name);
             if (!control)
                 throw EReadError(QStringLiteral("Composant %1 non trouvé").arg(name));
@@ -170,10 +245,12 @@ private:
     }
 
     QWidget *FForm;
-    QXmlStreamReader FXml;
-    bool FTopRead = false;
+    const QByteArray &FData;
+    qsizetype FPos = 0;
 };
 
+// Every control that the form declares must be there, of its declared kind: a field left
+// unbound would be followed at the first use.
 void bindFields(QWidget *form)
 {
     const QMetaObject *mo = form->metaObject();
@@ -183,8 +260,9 @@ void bindFields(QWidget *form)
         if (!(p.metaType().flags() & QMetaType::PointerToQObject) || !kind)
             continue;
         QObject *control = form->findChild<QObject *>(QLatin1String(p.name()));
-        if (control && control->metaObject()->inherits(kind))
-            writeProperty(form, p, QVariant(p.metaType(), &control));
+        if (!control || !control->metaObject()->inherits(kind))
+            throw EReadError(QStringLiteral("Composant %1 non trouvé").arg(QLatin1String(p.name())));
+        writeProperty(form, p, QVariant(p.metaType(), &control));
     }
 }
 
@@ -218,15 +296,20 @@ void RegisterClass(const QString &className, TControlFactory factory)
 
 void ReadComponentRes(QWidget *form, const QString &className)
 {
-    QFile description(QStringLiteral(":/") + className.toUpper());
-    if (!description.open(QIODevice::ReadOnly))
+    const QResource resource(QStringLiteral(":/") + className.toUpper());
+    if (!resource.isValid())
         throw EResNotFound(Messages::ResNotFound(className));
-    ReadComponent(form, &description);
+    // Stored uncompressed: read in place.
+    const QByteArray stream = resource.compressionAlgorithm() == QResource::NoCompression
+                                  ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                            qsizetype(resource.size()))
+                                  : resource.uncompressedData();
+    ReadComponent(form, stream);
 }
 
-void ReadComponent(QWidget *form, QIODevice *description)
+void ReadComponent(QWidget *form, const QByteArray &stream)
 {
-    TReader(form, description).Read();
-    bindFields(form);
+    TStreamReader(form, stream).Read();
     bindEvents(form);
+    bindFields(form);
 }

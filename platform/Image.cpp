@@ -43,17 +43,14 @@ TImage::TImage(QWidget *parent)
 
 TImage::~TImage() = default;
 
-void TImage::SetPictureData(const QString &hex)
+void TImage::SetPictureData(const QByteArray &data)
 {
-    FPictureData = hex;
+    FPictureData = data;
     FPicture.reset();
-    if (hex.isEmpty())
+    if (data.isEmpty())
         return;
     QString error;
-    const QByteArray raw = QByteArray::fromHex(hex.toLatin1());
-    if (raw.toHex().compare(hex.toLatin1(), Qt::CaseInsensitive) != 0)
-        throw EReadError(QStringLiteral("%1 : données d'image non valides").arg(objectName()));
-    QByteArray file = unpackPicture(raw, &error);
+    QByteArray file = unpackPicture(data, &error);
     if (file.isEmpty())
         throw EReadError(QStringLiteral("%1 : %2").arg(objectName(), error));
     FPicture = std::make_unique<TJPEGImage>(std::move(file));

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The executable needs the Qt Widgets runtime and the C and C++ runtimes, nothing else:
 # compares its NEEDED entries with the exact list (libjpeg only where it is not linked in).
+# It reads its window description without an XML reader: it refers to no QXmlStreamReader.
 set -eu
 exe=$1
 expected="libQt6Widgets.so.6 libQt6Gui.so.6 libQt6Core.so.6 libstdc++.so.6 libm.so.6 libgcc_s.so.1 libc.so.6 ld-linux-x86-64.so.2"
@@ -16,3 +17,9 @@ if [ "$actual" != "$wanted" ]; then
   exit 1
 fi
 echo "NEEDED of $exe: $actual"
+xml=$(nm -D --undefined-only "$exe" | grep -c QXmlStreamReader || true)
+if [ "$xml" != 0 ]; then
+  echo "$exe refers to QXmlStreamReader ($xml symbols)"
+  exit 1
+fi
+echo "$exe refers to no QXmlStreamReader symbol"

@@ -43,7 +43,7 @@ QByteArray tst_Banner::jpeg() const
 void tst_Banner::storedPictureData()
 {
     TForm1 form(nullptr);
-    const QByteArray data = QByteArray::fromHex(form.Image1->PictureData().toLatin1());
+    const QByteArray data = form.Image1->PictureData();
     QCOMPARE(data.left(11), QByteArray("\x0aTJPEGImage"));
     const QByteArray file = data.mid(15);
     QCOMPARE(qFromLittleEndian<quint32>(data.constData() + 11), quint32(file.size()));
@@ -144,7 +144,7 @@ void tst_Banner::damagedPictureFailsCleanly()
     qToLittleEndian<quint32>(quint32(data.size()), stored.data() + 11);
     if (data.isEmpty())
         return;
-    control.SetPictureData(QString::fromLatin1(stored.toHex()));
+    control.SetPictureData(stored);
     (void)control.grab();
     (void)control.grab();
     QCOMPARE(control.Picture()->DecodeCount(), 1);
@@ -163,19 +163,18 @@ void tst_Banner::palettedDisplayGetsPaletteImage()
 
 void tst_Banner::badPictureDataIsReadError_data()
 {
-    QTest::addColumn<QString>("hex");
-    QTest::newRow("not hex") << "0aXYZ";
-    QTest::newRow("unknown kind") << QString::fromLatin1((QByteArray("\x08TBitmap") + QByteArray(4, 0)).toHex());
-    QTest::newRow("count larger than the data")
-        << QString::fromLatin1((QByteArray("\x0aTJPEGImage") + QByteArray("\x10\0\0\0", 4) + "abc").toHex());
-    QTest::newRow("name longer than the data") << "ff4142";
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("unknown kind") << QByteArray("\x08TBitmap") + QByteArray(4, 0);
+    QTest::newRow("count larger than the data") << QByteArray("\x0aTJPEGImage") + QByteArray("\x10\0\0\0", 4) + "abc";
+    QTest::newRow("count smaller than the data") << QByteArray("\x0aTJPEGImage") + QByteArray("\x02\0\0\0", 4) + "abc";
+    QTest::newRow("name longer than the data") << QByteArray("\xff\x41\x42");
 }
 
 void tst_Banner::badPictureDataIsReadError()
 {
-    QFETCH(QString, hex);
+    QFETCH(QByteArray, data);
     TImage control(nullptr);
-    QVERIFY_THROWS_EXCEPTION(EReadError, control.SetPictureData(hex));
+    QVERIFY_THROWS_EXCEPTION(EReadError, control.SetPictureData(data));
     QVERIFY(!control.Picture());
 }
 

@@ -3,9 +3,11 @@
 #include "components/LogMemo.h"
 #include "platform/Application.h"
 #include "platform/FormReader.h"
+#include "platform/FormStream.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 #include "platform/SysUtils.h"
+#include "tools/FormCompiler.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -13,29 +15,39 @@
 #include <QMetaProperty>
 #include <QResource>
 #include <QTest>
+#include <QtEndian>
 
-// A form of its own, so that a description can be read into it from a test's text.
+// The stored form of a description written as Designer writes it.
+QByteArray compiled(const QByteArray &ui)
+{
+    QBuffer buffer;
+    buffer.setData(ui);
+    buffer.open(QIODevice::ReadOnly);
+    QString error;
+    const QByteArray stream = CompileForm(&buffer, QStringLiteral("test.ui"), &error);
+    if (stream.isEmpty())
+        qFatal("the test's description does not convert: %s", qPrintable(error));
+    return stream;
+}
+
+// A form of its own that declares one label, so that a description can be read into it. It
+// takes the window's own description too, under its class name.
 class TTestForm : public TForm
 {
     Q_OBJECT
     Q_PROPERTY(TLabel *Label1 MEMBER Label1)
-    Q_PROPERTY(TLogMemo *Memo1 MEMBER Memo1)
 
 public:
-    explicit TTestForm(const QByteArray &description) : TForm(nullptr)
-    {
-        QBuffer buffer;
-        buffer.setData(description);
-        buffer.open(QIODevice::ReadOnly);
-        ReadComponent(this, &buffer);
-    }
+    explicit TTestForm(const QByteArray &stream) : TForm(nullptr) { ReadComponent(this, stream); }
+
+    Q_INVOKABLE void Button1Click(QObject *) {}
 
     TLabel *Label1 = nullptr;
-    TLogMemo *Memo1 = nullptr;
 };
 
 // The description reader: what Qt Designer writes reads to the same window, settings go
-// through their setters in stored order, and what it cannot read it refuses by name.
+// through their setters in stored order, and what it cannot read (a damaged stream, a class,
+// property or control that is not there, a value of the wrong kind) it refuses by name.
 class tst_FormReader : public QObject
 {
     Q_OBJECT
@@ -47,6 +59,9 @@ private slots:
     void skipsWhatDescribesNoControl();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
+    void damagedStream_data();
+    void damagedStream();
+    void everyCutOfTheWindowIsRefused();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -54,10 +69,15 @@ private:
 
 namespace {
 
+const QByteArray label1 = "<widget class=\"TLabel\" name=\"Label1\"/>";
+
+// A description of the test form; Label1, which the form declares, follows the body's
+// controls unless the body holds one.
 QByteArray form(const QByteArray &body, const QByteArray &outside = {})
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n"
-           "<widget class=\"TTestForm\" name=\"Form1\">\n" + body + "</widget>\n" + outside + "</ui>\n";
+    const QByteArray declared = body.contains("name=\"Label1\"") ? QByteArray() : label1;
+    return compiled("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n"
+                    "<widget class=\"TTestForm\" name=\"Form1\">\n" + body + declared + "</widget>\n" + outside + "</ui>\n");
 }
 
 QString valueText(const QVariant &v)
@@ -141,15 +161,16 @@ void tst_FormReader::settingsThroughSettersInStoredOrder()
                          "<property name=\"MaxLines\"><number>0</number></property>"
                          "<property name=\"CheckTimeout\"><number>7</number></property>"
                          "</widget>"));
-    QVERIFY(twice.Memo1);
-    QCOMPARE(twice.Memo1->MaxLines(), 100);
-    QCOMPARE(twice.Memo1->CheckTimeout(), 7);
+    auto *memo = twice.findChild<TLogMemo *>(QStringLiteral("Memo1"));
+    QVERIFY(memo);
+    QCOMPARE(memo->MaxLines(), 100);
+    QCOMPARE(memo->CheckTimeout(), 7);
 
     TTestForm ordered(form("<widget class=\"TLogMemo\" name=\"Memo1\">"
                            "<property name=\"MaxLines\"><number>-3</number></property>"
                            "<property name=\"MaxLines\"><number>2</number></property>"
                            "</widget>"));
-    QCOMPARE(ordered.Memo1->MaxLines(), 2);
+    QCOMPARE(ordered.findChild<TLogMemo *>(QStringLiteral("Memo1"))->MaxLines(), 2);
 
     // The pixel height as stored, and the left and top that Designer's geometry loses.
     TTestForm placed(form("<property name=\"geometry\"><rect><x>0</x><y>0</y><width>50</width><height>40</height></rect></property>"
@@ -169,7 +190,7 @@ void tst_FormReader::settingsThroughSettersInStoredOrder()
 
 void tst_FormReader::skipsWhatDescribesNoControl()
 {
-    TTestForm f(form("<zorder>Label1</zorder><widget class=\"TLabel\" name=\"Label1\"/>",
+    TTestForm f(form("<zorder>Label1</zorder>" + label1,
                      "<class>Form1</class><customwidgets><customwidget><class>TLabel</class>"
                      "<extends>QLabel</extends></customwidget></customwidgets><resources/>"
                      "<connections><connection><sender>a</sender></connection></connections>"
@@ -181,46 +202,153 @@ void tst_FormReader::skipsWhatDescribesNoControl()
 
 void tst_FormReader::refusesWhatItCannotRead_data()
 {
-    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a layout") << form("<layout class=\"QVBoxLayout\" name=\"l\"/>")
-                              << "Élément layout non pris en charge";
-    QTest::newRow("an unknown value type")
-        << form("<widget class=\"TLabel\" name=\"Label1\"><property name=\"text\"><pixmap>a.png</pixmap></property></widget>")
-        << "Label1.text : type de valeur pixmap inconnu";
     QTest::newRow("an unknown control class") << form("<widget class=\"TSpinEdit\" name=\"Spin1\"/>")
                                               << "Classe TSpinEdit non trouvée";
     QTest::newRow("another form's description")
-        << QByteArray("<ui version=\"4.0\"><widget class=\"TForm2\" name=\"Form2\"/></ui>") << "Classe TForm2 non trouvée";
+        << compiled("<ui version=\"4.0\"><widget class=\"TForm2\" name=\"Form2\"/></ui>") << "Classe TForm2 non trouvée";
     QTest::newRow("a property the control does not have")
         << form("<widget class=\"TLabel\" name=\"Label1\"><property name=\"Checked\"><bool>true</bool></property></widget>")
-        << "Label1 : propriété Checked inexistante";
-    QTest::newRow("a number that is none")
-        << form("<widget class=\"TLogMemo\" name=\"Memo1\"><property name=\"MaxLines\"><number>two</number></property></widget>")
-        << "MaxLines : valeur two non valide";
+        << "Label1.Checked : propriété inexistante";
+    QTest::newRow("text where a number belongs")
+        << form("<widget class=\"TLogMemo\" name=\"Memo1\"><property name=\"MaxLines\"><string>two</string></property></widget>")
+        << "Memo1.MaxLines : valeur de type chaîne non valide";
     QTest::newRow("a set key that does not exist")
         << form("<widget class=\"TLabel\" name=\"Label1\"><property name=\"alignment\"><set>Qt::AlignMiddle</set></property></widget>")
-        << "alignment : valeur Qt::AlignMiddle non valide";
-    QTest::newRow("a value of the wrong kind")
+        << "Label1.alignment : valeur Qt::AlignMiddle non valide";
+    QTest::newRow("a rectangle where a boolean belongs")
         << form("<widget class=\"TLabel\" name=\"Label1\"><property name=\"AutoSize\"><rect><x>1</x></rect></property></widget>")
-        << "Label1.AutoSize : valeur non valide";
+        << "Label1.AutoSize : valeur de type rectangle non valide";
+    QTest::newRow("text where picture data belong")
+        << form("<widget class=\"TImage\" name=\"Image1\"><property name=\"Picture\"><string>0a</string></property></widget>")
+        << "Image1.Picture : valeur de type chaîne non valide";
+    QTest::newRow("picture data where text belongs")
+        << form("<widget class=\"TLabel\" name=\"Label1\"><property name=\"text\"><cstring>0a</cstring></property></widget>")
+        << "Label1.text : valeur de type image non valide";
     QTest::newRow("a tab stop naming no control")
         << form("", "<tabstops><tabstop>Button9</tabstop></tabstops>") << "Composant Button9 non trouvé";
     QTest::newRow("a setter's own refusal") << form("<property name=\"Color\"><string>clHotPink</string></property>")
                                             << "Form1 : couleur inconnue clHotPink";
-    QTest::newRow("not well formed") << form("<widget class=\"TLabel\" name=\"Label1\">") << "Erreur de lecture du flux";
-    QTest::newRow("no window at all") << QByteArray("<ui version=\"4.0\"></ui>") << "Erreur de lecture du flux";
+    QTest::newRow("a declared control missing")
+        << compiled("<ui version=\"4.0\"><widget class=\"TTestForm\" name=\"Form1\"/></ui>") << "Composant Label1 non trouvé";
+    QTest::newRow("a declared control of another class")
+        << compiled("<ui version=\"4.0\"><widget class=\"TTestForm\" name=\"Form1\">"
+                    "<widget class=\"TButton\" name=\"Label1\"/></widget></ui>")
+        << "Composant Label1 non trouvé";
 }
 
 void tst_FormReader::refusesWhatItCannotRead()
 {
-    QFETCH(QByteArray, description);
+    QFETCH(QByteArray, stream);
     QFETCH(QString, message);
     try {
-        TTestForm f(description);
+        TTestForm f(stream);
         QFAIL("the description was read");
     } catch (const EReadError &e) {
         QCOMPARE(e.Message(), message);
+    }
+}
+
+namespace {
+
+QByteArray u32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray str(const QByteArray &s)
+{
+    return u32(quint32(s.size())) + s;
+}
+
+const QByteArray header = QByteArray("ULKF") + char(FormStream::Version);
+// The test form with Label1 and no tab stops, byte by byte.
+const QByteArray label = str("TLabel") + str("Label1") + char(FormStream::End);
+const QByteArray emptyWindow = str("TTestForm") + str("Form1");
+
+} // namespace
+
+void tst_FormReader::damagedStream_data()
+{
+    using namespace FormStream;
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = header + emptyWindow + char(Child) + label + char(End) + u32(0);
+    QTest::newRow("well formed (the table's own check)") << good << QString();
+    QTest::newRow("empty") << QByteArray() << "Erreur de lecture du flux : signature inconnue (octet 0)";
+    QTest::newRow("a bad signature") << "ULKX" + good.mid(4) << "Erreur de lecture du flux : signature inconnue (octet 0)";
+    QTest::newRow("another version") << QByteArray("ULKF\x02") + good.mid(5)
+                                     << "Erreur de lecture du flux : version 2 inconnue (octet 5)";
+    QTest::newRow("an unknown item") << header + emptyWindow + char(7)
+                                     << "Erreur de lecture du flux : marque 0x07 inconnue (octet 27)";
+    QTest::newRow("an unknown value kind") << header + emptyWindow + char(Property) + str("Left") + char(42)
+                                           << "Erreur de lecture du flux : genre de valeur 0x2a inconnu (octet 36)";
+    QTest::newRow("a boolean that is neither")
+        << header + emptyWindow + char(Child) + str("TImage") + str("Image1") + char(Property) + str("Stretch")
+               + char(Boolean) + char(2)
+        << "Erreur de lecture du flux : booléen non valide (octet 61)";
+    QTest::newRow("a string longer than what is left")
+        << header + u32(1000) + "TTestForm" << "Erreur de lecture du flux : fin des données (octet 9)";
+    QTest::newRow("a string count near 2^32") << header + u32(0xfffffffc) + "TTestForm"
+                                              << "Erreur de lecture du flux : fin des données (octet 9)";
+    QTest::newRow("a picture count past the end")
+        << header + emptyWindow + char(Child) + str("TImage") + str("Image1") + char(Property) + str("Picture")
+               + char(Picture) + u32(0x7fffffff) + "abc"
+        << "Erreur de lecture du flux : fin des données (octet 65)";
+    QTest::newRow("a string list count past the end")
+        << header + emptyWindow + char(Child) + str("TLabel") + str("Label1") + char(Property) + str("text")
+               + char(StringList) + u32(0x40000000)
+        << "Erreur de lecture du flux : fin des données (octet 62)";
+    QTest::newRow("a tab stop count past the end") << header + emptyWindow + char(Child) + label + char(End) + u32(5)
+                                                   << "Erreur de lecture du flux : fin des données (octet 54)";
+    QTest::newRow("no end marker") << header + emptyWindow + char(Child) + label
+                                   << "Erreur de lecture du flux : fin des données (octet 49)";
+    QTest::newRow("data after the end") << good + "x" << "Erreur de lecture du flux : données après la fin (octet 54)";
+    QByteArray deep = header + emptyWindow;
+    for (int i = 0; i < MaxDepth; ++i)
+        deep += char(Child) + str("TGroupBox") + str("Box" + QByteArray::number(i));
+    QTest::newRow("controls nested too deep") << deep << "Erreur de lecture du flux : composants imbriqués trop profondément (octet 363)";
+}
+
+// Each is refused with what was met and where, and never read past its end.
+void tst_FormReader::damagedStream()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, message);
+    // A copy of its own, so that a sanitizer sees any read past the end.
+    const QByteArray exact(stream.constData(), stream.size());
+    try {
+        TTestForm f(exact);
+        QVERIFY2(message.isEmpty(), "the stream was read");
+        QVERIFY(f.Label1);
+    } catch (const EReadError &e) {
+        QCOMPARE(e.Message(), message);
+    }
+}
+
+// The window's own stored description, read into the test form, cut at every length up to
+// 200 bytes and at every seventh after: each cut is refused as a damaged stream.
+void tst_FormReader::everyCutOfTheWindowIsRefused()
+{
+    QFile stored(QStringLiteral(STORED_FORM));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QByteArray whole = stored.readAll();
+    const QByteArray windowClass = str("TForm1");
+    QVERIFY(whole.mid(header.size(), windowClass.size()) == windowClass);
+    whole.replace(header.size(), windowClass.size(), str("TTestForm"));
+    QVERIFY(whole.size() > 3000);
+    QCOMPARE(TTestForm(whole).findChildren<QWidget *>().size() > 20, true);
+    for (qsizetype length = 0; length < whole.size(); length += length < 200 ? 1 : 7) {
+        const QByteArray cut(whole.constData(), length);
+        try {
+            TTestForm form(cut);
+            QFAIL(qPrintable(QStringLiteral("cut at %1 bytes, the description was read").arg(length)));
+        } catch (const EReadError &e) {
+            QVERIFY2(e.Message().startsWith(Messages::ReadError()), qPrintable(e.Message()));
+        }
     }
 }
 

@@ -62,7 +62,10 @@ void tst_Startup::damagedDescription_data()
     QTest::newRow("an unknown colour") << "unknown-colour" << "EReadError : Form1 : couleur inconnue clHotPink.";
     QTest::newRow("another window's description") << "other-class" << "EReadError : Classe TForm2 non trouvée.";
     QTest::newRow("a picture cut short") << "bad-picture" << "EReadError : Image1 : Données d'image tronquées.";
-    QTest::newRow("a description cut short") << "truncated" << "EReadError : Erreur de lecture du flux.";
+    QTest::newRow("a control that the window declares taken away")
+        << "missing-control" << "EReadError : Composant CheckBox5 non trouvé.";
+    QTest::newRow("a control that the window declares, of another class")
+        << "control-of-another-class" << "EReadError : Composant CheckBox5 non trouvé.";
 }
 
 void tst_Startup::damagedDescription()
