@@ -166,11 +166,21 @@ private:
         writeProperty(target, p, std::move(value));
     }
 
+    // Numbers in a description are places, sizes and counts of a window: beyond what Qt allows
+    // for a widget's size they can only overflow the arithmetic done with them.
+    qint32 Bounded(const QString &owner)
+    {
+        const qint32 v = I32();
+        if (v < -QWIDGETSIZE_MAX || v > QWIDGETSIZE_MAX)
+            throw EReadError(QStringLiteral("%1 : valeur %2 hors limites").arg(owner).arg(v));
+        return v;
+    }
+
     QVariant ReadValue(unsigned char kind, const QMetaProperty &p, const QString &owner)
     {
         switch (kind) {
         case FormStream::Integer:
-            return I32();
+            return Bounded(owner);
         case FormStream::Boolean:
             if (const unsigned char b = U8(); b <= 1)
                 return b == 1;
@@ -189,11 +199,11 @@ private:
             return QVariant(p.metaType(), &value);
         }
         case FormStream::Rect: {
-            const qint32 x = I32(), y = I32(), width = I32(), height = I32();
+            const qint32 x = Bounded(owner), y = Bounded(owner), width = Bounded(owner), height = Bounded(owner);
             return QRect(x, y, width, height);
         }
         case FormStream::Font:
-            return ReadFont();
+            return ReadFont(owner);
         case FormStream::StringList: {
             QStringList list;
             for (quint32 n = Count(4); n > 0; --n)
@@ -209,7 +219,7 @@ private:
     }
 
     // Only what is stored is set, so that the rest still comes from the parent.
-    QFont ReadFont()
+    QFont ReadFont(const QString &owner)
     {
         const unsigned char fields = U8();
         if (fields & ~(FormStream::Family | FormStream::PointSize | FormStream::Bold | FormStream::Italic))
@@ -218,9 +228,9 @@ private:
         if (fields & FormStream::Family)
             font.setFamilies({String()});
         if (fields & FormStream::PointSize) {
-            const qint32 size = I32();
+            const qint32 size = Bounded(owner);
             if (size <= 0)
-                Damaged(QStringLiteral("taille de police %1 non valide").arg(size));
+                throw EReadError(QStringLiteral("%1 : taille de police %2 non valide").arg(owner).arg(size));
             font.setPointSize(size);
         }
         if (fields & FormStream::Bold)

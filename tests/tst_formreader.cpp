@@ -226,6 +226,12 @@ void tst_FormReader::refusesWhatItCannotRead_data()
     QTest::newRow("picture data where text belongs")
         << form("<widget class=\"TLabel\" name=\"Label1\"><property name=\"text\"><cstring>0a</cstring></property></widget>")
         << "Label1.text : valeur de type image non valide";
+    QTest::newRow("a place beyond any widget's size")
+        << form("<property name=\"geometry\"><rect><x>2000000000</x><width>2000000000</width></rect></property>")
+        << "Form1.geometry : valeur 2000000000 hors limites";
+    QTest::newRow("a font of no size")
+        << form("<property name=\"font\"><font><pointsize>0</pointsize></font></property>")
+        << "Form1.font : taille de police 0 non valide";
     QTest::newRow("a tab stop naming no control")
         << form("", "<tabstops><tabstop>Button9</tabstop></tabstops>") << "Composant Button9 non trouvé";
     QTest::newRow("a setter's own refusal") << form("<property name=\"Color\"><string>clHotPink</string></property>")
