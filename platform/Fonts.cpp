@@ -18,9 +18,12 @@ void registerFace(const QString &resource)
     const QResource face(resource);
     if (!face.isValid())
         return;
-    // Stored uncompressed: the font database reads the resource's bytes in place.
-    QFontDatabase::addApplicationFontFromData(
-        QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), qsizetype(face.size())));
+    // A face stored uncompressed is read in place; a compressed one is inflated first.
+    if (face.compressionAlgorithm() == QResource::NoCompression)
+        QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), qsizetype(face.size())));
+    else
+        QFontDatabase::addApplicationFontFromData(face.uncompressedData());
 }
 
 } // namespace

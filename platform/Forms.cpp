@@ -78,8 +78,14 @@ void TForm::InitInheritedComponent(const QString &className)
     const bool classic = ClassicFaceFits(screen()->devicePixelRatio(), font().pixelSize());
     if (!classic)
         UseScalableFace();
-    if (const int measured = ::TextHeight(font()); (classic || dpi != 96) && measured != FTextHeight)
-        ScaleBy(measured, FTextHeight);
+    // At 96 dpi only the classic face is measured, whose line Qt measures as laid out.
+    if (dpi != 96) {
+        if (const int measured = ::TextHeight(font()); measured != FTextHeight)
+            ScaleBy(measured, FTextHeight);
+    } else if (classic) {
+        if (const int measured = QFontMetrics(font()).height(); measured != FTextHeight)
+            ScaleBy(measured, FTextHeight);
+    }
     const auto controls = findChildren<QWidget *>();
     for (QWidget *control : controls) {
         if (control->metaObject()->indexOfMethod("Loaded()") >= 0)

@@ -3,6 +3,7 @@
 #include "X11Frame.h"
 
 #include <QCoreApplication>
+#include <QTimerEvent>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -13,10 +14,11 @@
 
 namespace {
 
+// The frame read from the window tree is looked at this often once the window is framed, and
+// counts as final after this many looks unchanged.
 const int TickMs = 20;
-// The frame read from the window tree counts as final after this many ticks unchanged.
 const int SteadyTicks = 100 / TickMs;
-const int GiveUpTicks = 3000 / TickMs;
+const int GiveUpMs = 3000;
 
 // The frame that Qt reads from the window tree, in device pixels. While a window manager is
 // still reparenting the window, Qt may work it out from a frame window not yet sized, giving
@@ -71,7 +73,8 @@ void TWindowCentring::Start()
         FWindow->windowHandle()->setGeometry(FWindow->geometry());
         FX11->RequestFrameExtents();
     }
-    FTimer = startTimer(TickMs);
+    // Nothing runs while the window manager is awaited, only this once, at the end.
+    FGiveUpTimer = startTimer(GiveUpMs);
 }
 
 bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
@@ -84,8 +87,9 @@ bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *messa
             PlaceFinally(stated);
         break;
     case TX11Frame::Event::Reparented:
-        FReparented = true;
         FSteadyTicks = 0;
+        if (!FX11->StatesFrames() && !FPollTimer)
+            FPollTimer = startTimer(TickMs);
         break;
     case TX11Frame::Event::Other:
         break;
@@ -93,12 +97,10 @@ bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *messa
     return false;
 }
 
-void TWindowCentring::timerEvent(QTimerEvent *)
+void TWindowCentring::timerEvent(QTimerEvent *e)
 {
-    if (++FTicks > GiveUpTicks)
+    if (e->timerId() == FGiveUpTimer)
         return Finish();
-    if (FX11->StatesFrames() || !FReparented)
-        return;
     const QMargins frame = treeFrame(FWindow);
     if (frame != FTreeFrame) {
         FTreeFrame = frame;
@@ -134,9 +136,11 @@ void TWindowCentring::Place(const QMargins &deviceFrame)
 
 void TWindowCentring::Finish()
 {
-    if (FTimer)
-        killTimer(FTimer);
-    FTimer = 0;
+    for (int *timer : {&FGiveUpTimer, &FPollTimer}) {
+        if (*timer)
+            killTimer(*timer);
+        *timer = 0;
+    }
     if (FActive && FX11 && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
     FActive = false;

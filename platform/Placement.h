@@ -56,9 +56,8 @@ private:
     TArea FArea;
     std::unique_ptr<TX11Frame> FX11;
     bool FActive = false;
-    bool FReparented = false;
-    int FTimer = 0;
-    int FTicks = 0;
+    int FGiveUpTimer = 0;
+    int FPollTimer = 0;
     int FSteadyTicks = 0;
     QMargins FTreeFrame;
 };

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QList>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -73,9 +74,9 @@ const uint32_t SubstructureNotifyMask = 1u << 19;
 const uint32_t SubstructureRedirectMask = 1u << 20;
 
 template <class F>
-bool find(F &f, const char *name)
+bool find(void *library, F &f, const char *name)
 {
-    f = reinterpret_cast<F>(::dlsym(RTLD_DEFAULT, name));
+    f = reinterpret_cast<F>(::dlsym(library, name));
     return f != nullptr;
 }
 
@@ -94,15 +95,22 @@ struct TX11Frame::Api
     Cookie (*sendEvent)(void *, uint8_t, uint32_t, uint32_t, const char *);
     int (*flush)(void *);
 
-    // Only libxcb that is already in the process counts: RTLD_DEFAULT loads nothing.
+    // Only the libxcb that Qt has already loaded counts: RTLD_NOLOAD loads nothing.
     bool Load()
     {
-        return find(internAtom, "xcb_intern_atom") && find(internAtomReply, "xcb_intern_atom_reply")
-               && find(queryTree, "xcb_query_tree") && find(queryTreeReply, "xcb_query_tree_reply")
-               && find(getProperty, "xcb_get_property") && find(getPropertyReply, "xcb_get_property_reply")
-               && find(propertyValue, "xcb_get_property_value")
-               && find(propertyValueLength, "xcb_get_property_value_length")
-               && find(sendEvent, "xcb_send_event") && find(flush, "xcb_flush");
+        void *xcb = ::dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        if (!xcb)
+            return false;
+        const bool found = find(xcb, internAtom, "xcb_intern_atom") && find(xcb, internAtomReply, "xcb_intern_atom_reply")
+                           && find(xcb, queryTree, "xcb_query_tree") && find(xcb, queryTreeReply, "xcb_query_tree_reply")
+                           && find(xcb, getProperty, "xcb_get_property")
+                           && find(xcb, getPropertyReply, "xcb_get_property_reply")
+                           && find(xcb, propertyValue, "xcb_get_property_value")
+                           && find(xcb, propertyValueLength, "xcb_get_property_value_length")
+                           && find(xcb, sendEvent, "xcb_send_event") && find(xcb, flush, "xcb_flush");
+        // The library stays loaded by Qt; this only drops the count that RTLD_NOLOAD took.
+        ::dlclose(xcb);
+        return found;
     }
 
     // The property's 32-bit values, or none where it is not set with that type.
@@ -139,10 +147,11 @@ std::unique_ptr<TX11Frame> TX11Frame::For(QWidget *window)
         return nullptr;
     frame->FRoot = tree->root;
     std::free(tree);
-    frame->FFrameExtents = frame->Atom("_NET_FRAME_EXTENTS");
-    frame->FRequestFrameExtents = frame->Atom("_NET_REQUEST_FRAME_EXTENTS");
-    const QList<uint32_t> supported =
-        api.Property(frame->FConnection, frame->FRoot, frame->Atom("_NET_SUPPORTED"), AtomType, 4096);
+    unsigned atoms[3];
+    frame->Atoms({"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"}, atoms);
+    frame->FFrameExtents = atoms[0];
+    frame->FRequestFrameExtents = atoms[1];
+    const QList<uint32_t> supported = api.Property(frame->FConnection, frame->FRoot, atoms[2], AtomType, 4096);
     frame->FStatesFrames = frame->FFrameExtents && supported.contains(frame->FFrameExtents);
     if (!frame->FRequestFrameExtents || !supported.contains(frame->FRequestFrameExtents))
         frame->FRequestFrameExtents = 0;
@@ -151,13 +160,17 @@ std::unique_ptr<TX11Frame> TX11Frame::For(QWidget *window)
 
 TX11Frame::~TX11Frame() = default;
 
-unsigned TX11Frame::Atom(const char *name) const
+// All asked for before any answer is awaited: one round trip for the lot.
+void TX11Frame::Atoms(std::initializer_list<const char *> names, unsigned *atoms) const
 {
-    AtomReply *reply = FApi->internAtomReply(
-        FConnection, FApi->internAtom(FConnection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const unsigned atom = reply ? reply->atom : 0;
-    std::free(reply);
-    return atom;
+    QVarLengthArray<Cookie, 4> cookies;
+    for (const char *name : names)
+        cookies.append(FApi->internAtom(FConnection, 0, uint16_t(std::strlen(name)), name));
+    for (const Cookie &cookie : cookies) {
+        AtomReply *reply = FApi->internAtomReply(FConnection, cookie, nullptr);
+        *atoms++ = reply ? reply->atom : 0;
+        std::free(reply);
+    }
 }
 
 void TX11Frame::RequestFrameExtents() const

@@ -2,6 +2,7 @@
 
 #include <QMargins>
 
+#include <initializer_list>
 #include <memory>
 
 class QWidget;
@@ -34,7 +35,7 @@ public:
 
 private:
     TX11Frame() = default;
-    unsigned Atom(const char *name) const;
+    void Atoms(std::initializer_list<const char *> names, unsigned *atoms) const;
 
     std::unique_ptr<Api> FApi;
     void *FConnection = nullptr;
