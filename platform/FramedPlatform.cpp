@@ -32,7 +32,9 @@ F symbol(void *library, const char *name)
 }
 
 // Whether EGL initialises on the Wayland display as Qt's EGL integration asks for it: by
-// the Wayland platform where the EGL library offers it, else by the native display.
+// the Wayland platform where the EGL library offers it, else by the native display. The
+// libraries opened here stay loaded: Qt loads them again, and EGL drivers are not made to
+// be unloaded.
 bool eglWorks(void *display)
 {
     void *egl = ::dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
