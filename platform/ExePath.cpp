@@ -8,14 +8,12 @@
 
 namespace {
 
-const char SelfLink[] = "/proc/self/exe";
-
-// The kernel appends this to the link's target once the file has no name left.
+// The kernel appends this to the link's target once the object has no name left.
 const QByteArray DeletedMark = " (deleted)";
 
-bool executableDeleted()
+bool lostItsName(const QByteArray &link)
 {
-    const int fd = ::open(SelfLink, O_PATH | O_CLOEXEC);
+    const int fd = ::open(link.constData(), O_PATH | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;
@@ -26,11 +24,11 @@ bool executableDeleted()
 
 } // namespace
 
-QByteArray ExecutablePath()
+QByteArray ProcLinkPath(const QByteArray &link)
 {
     QByteArray path(256, '\0');
     for (;;) {
-        const ssize_t n = ::readlink(SelfLink, path.data(), size_t(path.size()));
+        const ssize_t n = ::readlink(link.constData(), path.data(), size_t(path.size()));
         if (n < 0)
             return {};
         if (n < path.size()) {
@@ -39,8 +37,15 @@ QByteArray ExecutablePath()
         }
         path.resize(path.size() * 2);
     }
-    // A file may really be named so; only a deleted executable loses the mark.
-    if (path.endsWith(DeletedMark) && executableDeleted())
+    if (!path.startsWith('/'))
+        return {};
+    // A file may really be named so; only an object without a name loses the mark.
+    if (path.endsWith(DeletedMark) && lostItsName(link))
         path.chop(DeletedMark.size());
     return path;
+}
+
+QByteArray ExecutablePath()
+{
+    return ProcLinkPath("/proc/self/exe");
 }

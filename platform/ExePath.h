@@ -6,3 +6,8 @@ class QByteArray;
 // path need not be valid text). When the executable was deleted after it was started, the
 // path it had. Empty when the system does not tell.
 QByteArray ExecutablePath();
+
+// The path that a link in /proc (/proc/self/exe, /proc/self/fd/N) names, bytes as they are;
+// for an object that has lost its name, the path it had. Empty when the system does not tell
+// or names no path (a pipe, a socket).
+QByteArray ProcLinkPath(const QByteArray &link);

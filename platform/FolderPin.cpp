@@ -1,10 +1,10 @@
 #include "FolderPin.h"
 
+#include "ExePath.h"
 #include "FileHandle.h"
 
 #include <QList>
 
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,9 +36,6 @@ bool holdsRunningExecutable(int folder, const QByteArray &name)
            && entry.st_dev == running.st_dev && entry.st_ino == running.st_ino;
 }
 
-// The kernel appends this to a link in /proc once its target has no name left.
-const QByteArray DeletedMark = " (deleted)";
-
 } // namespace
 
 FolderPin::FolderPin(const QByteArray &folder, const QByteArray &mustHold)
@@ -63,17 +60,9 @@ FolderPin::~FolderPin()
 
 QByteArray FolderPin::CurrentFolder() const
 {
-    if (FHandle < 0)
+    QByteArray path = FHandle < 0 ? QByteArray() : ProcLinkPath(HandlePath(FHandle));
+    if (path.isEmpty())
         return FFolder;
-    const QByteArray link = HandlePath(FHandle);
-    QByteArray path(2 * PATH_MAX, '\0');
-    const ssize_t n = ::readlink(link.constData(), path.data(), size_t(path.size()));
-    if (n <= 0 || n >= path.size() || path[0] != '/')
-        return FFolder;
-    path.truncate(n);
-    struct stat st;
-    if (path.endsWith(DeletedMark) && ::fstat(FHandle, &st) == 0 && st.st_nlink == 0)
-        path.chop(DeletedMark.size());
     if (!path.endsWith('/'))
         path += '/';
     return path;

@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include "ResourceData.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -16,14 +18,8 @@ namespace {
 void registerFace(const QString &resource)
 {
     const QResource face(resource);
-    if (!face.isValid())
-        return;
-    // A face stored uncompressed is read in place; a compressed one is inflated first.
-    if (face.compressionAlgorithm() == QResource::NoCompression)
-        QFontDatabase::addApplicationFontFromData(
-            QByteArray::fromRawData(reinterpret_cast<const char *>(face.data()), qsizetype(face.size())));
-    else
-        QFontDatabase::addApplicationFontFromData(face.uncompressedData());
+    if (face.isValid())
+        QFontDatabase::addApplicationFontFromData(ResourceData(face));
 }
 
 } // namespace

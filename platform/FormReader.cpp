@@ -3,6 +3,7 @@
 #include "FormStream.h"
 #include "Image.h"
 #include "Memo.h"
+#include "ResourceData.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
@@ -309,12 +310,7 @@ void ReadComponentRes(QWidget *form, const QString &className)
     const QResource resource(QStringLiteral(":/") + className.toUpper());
     if (!resource.isValid())
         throw EResNotFound(Messages::ResNotFound(className));
-    // Stored uncompressed: read in place.
-    const QByteArray stream = resource.compressionAlgorithm() == QResource::NoCompression
-                                  ? QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
-                                                            qsizetype(resource.size()))
-                                  : resource.uncompressedData();
-    ReadComponent(form, stream);
+    ReadComponent(form, ResourceData(resource));
 }
 
 void ReadComponent(QWidget *form, const QByteArray &stream)

@@ -1,8 +1,6 @@
 #include "PluginPaths.h"
 
-#include "ExePath.h"
-#include "SysUtils.h"
-
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,9 +12,8 @@ const char PathVariable[] = "QT_PLUGIN_PATH";
 
 } // namespace
 
-QStringList RestrictPluginPaths()
+QStringList RestrictPluginPaths(const QByteArray &exeFolder)
 {
-    const QByteArray exeFolder = ExtractFilePath(ExecutablePath());
     const QString own = QDir(QFile::decodeName(exeFolder)).canonicalPath();
 
     // Qt adds the executable's folder when the application object is made, unless its list

@@ -91,10 +91,10 @@ int RunApplication(char *programName, const std::function<int()> &body)
     static char *arguments[] = {programName, nullptr};
     static int count = programName ? 1 : 0;
 
+    const QByteArray folder = ExtractFilePath(ExecutablePath());
 #ifdef ULK_PORTABLE
     // Qt names plugin folders as text only: from a folder whose name is not text the archive's
     // platform plugins could not be found.
-    const QByteArray folder = ExtractFilePath(ExecutablePath());
     if (QFile::encodeName(QFile::decodeName(folder)) != folder) {
         std::fprintf(stderr, "%s: the name of the folder that holds it must be valid UTF-8\n", program);
         return 1;
@@ -102,7 +102,7 @@ int RunApplication(char *programName, const std::function<int()> &body)
 #endif
     // The qt.conf that the build puts inside the executable keeps Qt from reading one beside the
     // executable, and these paths keep Qt from looking there for plugins.
-    const QStringList pluginPaths = RestrictPluginPaths();
+    const QStringList pluginPaths = RestrictPluginPaths(folder);
     PreferFramedPlatform();
     // The library loader's reasons are debug messages, off by default: held while Qt starts,
     // shown only if it cannot.

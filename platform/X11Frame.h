@@ -31,9 +31,9 @@ public:
     // Classifies an event from the X connection as seen by a native event filter.
     Event Classify(const void *xcbEvent) const;
 
+private:
     struct Api;
 
-private:
     TX11Frame() = default;
     void Atoms(std::initializer_list<const char *> names, unsigned *atoms) const;
 
