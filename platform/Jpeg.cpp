@@ -14,6 +14,10 @@ namespace {
 // Larger pictures are refused before anything is allocated for them.
 constexpr JDIMENSION MaxSide = 8192;
 
+// QImage::Format_RGB32 holds 0xffRRGGBB in native byte order; libjpeg-turbo fills the X byte
+// with 0xff.
+constexpr J_COLOR_SPACE RgbxSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf escape;
@@ -52,7 +56,9 @@ bool decode(const unsigned char *bytes, unsigned long size, bool paletted, QImag
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    cinfo.out_color_space = JCS_RGB;
+    // Decoded straight into the layout of Qt's 32-bit RGB, the format the window is drawn in:
+    // the stretch at paint is then a plain copy of pixels, with no conversion per pixel.
+    cinfo.out_color_space = paletted ? JCS_RGB : RgbxSpace;
     cinfo.scale_num = cinfo.scale_denom = 1;
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.buffered_image = FALSE;
@@ -63,7 +69,7 @@ bool decode(const unsigned char *bytes, unsigned long size, bool paletted, QImag
     jpeg_start_decompress(&cinfo);
 
     *image = QImage(int(cinfo.output_width), int(cinfo.output_height),
-                    paletted ? QImage::Format_Indexed8 : QImage::Format_RGB888);
+                    paletted ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image->isNull()) {
         std::snprintf(err->message, sizeof err->message, "Mémoire insuffisante");
         jpeg_destroy_decompress(&cinfo);

@@ -16,6 +16,7 @@ private slots:
     void initTestCase();
     void storedPictureData();
     void decodedOnceAtFirstPaint();
+    void decodedAsQtDecodes();
     void stretchedWithoutSmoothing();
     void damagedPictureFailsCleanly_data();
     void damagedPictureFailsCleanly();
@@ -81,7 +82,26 @@ void tst_Banner::decodedOnceAtFirstPaint()
     }
     QCOMPARE(picture->DecodeCount(), 1);
     QCOMPARE(picture->Bitmap().size(), QSize(204, 51));
-    QCOMPARE(picture->Bitmap().format(), QImage::Format_RGB888);
+    QCOMPARE(picture->Bitmap().format(), QImage::Format_RGB32);
+}
+
+// Qt's own JPEG reader is the reference for the colours and their order; the byte that
+// Format_RGB32 leaves unused must still be 0xff, as Qt's drawing assumes.
+void tst_Banner::decodedAsQtDecodes()
+{
+    const QByteArray data = jpeg();
+    QImage reference;
+    QVERIFY(reference.loadFromData(data, "JPEG"));
+    QImage decoded;
+    QString error;
+    QVERIFY2(DecodeJpeg(data, false, &decoded, &error), qPrintable(error));
+    QCOMPARE(decoded.format(), QImage::Format_RGB32);
+    QCOMPARE(decoded, reference.convertToFormat(QImage::Format_RGB32));
+    for (int y = 0; y < decoded.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(decoded.constScanLine(y));
+        for (int x = 0; x < decoded.width(); ++x)
+            QCOMPARE(qAlpha(row[x]), 255);
+    }
 }
 
 void tst_Banner::stretchedWithoutSmoothing()
