@@ -1,12 +1,13 @@
 #include "Program.h"
 
-#include "platform/Application.h"
-#include "platform/SysUtils.h"
+#include "save/FolderPin.h"
+#include "toolkit/Application.h"
+#include "toolkit/SysUtils.h"
 #include "ui/Unit1.h"
 
-int RunProgram()
+int RunProgram(const QByteArray &exeName, FolderPin exeFolder)
 {
-    TApplication application;
+    TApplication application(exeName, std::move(exeFolder));
     application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     try {
         application.CreateForm(Form1);

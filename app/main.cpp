@@ -1,8 +1,26 @@
 #include "Program.h"
 
-#include "platform/Startup.h"
+#include "save/ExePath.h"
+#include "save/FolderPin.h"
+#include "startup/Startup.h"
+#include "toolkit/SysUtils.h"
+
+#include <QApplication>
 
 int main(int, char *argv[])
 {
-    return RunApplication(argv[0], RunProgram);
+    // Read once: the folder that holds the executable now, not whatever its path names later.
+    const QByteArray exe = ExecutablePath();
+    FolderPin exeFolder = FolderPin::OfRunningExecutable(exe);
+    if (!PrepareStartup(argv[0], ExtractFilePath(exe)))
+        return 1;
+
+    // The program's name alone: none of Qt's own command-line options is read.
+    char *arguments[] = {argv[0], nullptr};
+    int count = argv[0] ? 1 : 0;
+    StartupMessages messages(argv[0]);
+    QApplication qt(count, arguments);
+    messages.Release();
+
+    return RunProgram(exe, std::move(exeFolder));
 }

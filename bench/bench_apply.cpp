@@ -2,10 +2,11 @@
 // disk of the build folder, the time from a click on the Apply button to the completion box
 // being shown, and the banner decode.
 #include "components/LogMemo.h"
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/Jpeg.h"
-#include "platform/StdCtrls.h"
+#include "save/FolderPin.h"
+#include "toolkit/Application.h"
+#include "toolkit/Image.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/StdCtrls.h"
 #include "ui/Apply.h"
 #include "ui/Unit1.h"
 
@@ -25,9 +26,10 @@ namespace {
 // A main window whose executable lives in folder, with Brazil, Japan and SteelWorks ticked.
 struct Window {
     explicit Window(const QString &folder)
+        : application(QFile::encodeName(folder + QStringLiteral("/ulk-lev-selector")),
+                      FolderPin(QFile::encodeName(folder + QLatin1Char('/'))))
     {
         application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
-        application.SetExeName(QFile::encodeName(folder + QStringLiteral("/ulk-lev-selector")));
         form = std::make_unique<TForm1>(nullptr);
         form->CheckBox2->setChecked(true);
         form->CheckBox8->setChecked(true);

@@ -1,16 +1,9 @@
 #include "LogMemo.h"
 
-#include "platform/FormReader.h"
-#include "platform/SysUtils.h"
-#include "platform/Timer.h"
+#include "toolkit/SysUtils.h"
+#include "toolkit/Timer.h"
 
 #include <cerrno>
-
-namespace {
-const bool registered = (RegisterClass(QStringLiteral("TLogMemo"),
-                                       [](QWidget *parent) { return new TLogMemo(parent); }),
-                         true);
-}
 
 TLogMemo::TLogMemo(QWidget *owner)
     : TMemo(owner)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Classes.h"
-#include "platform/Memo.h"
+#include "toolkit/Classes.h"
+#include "toolkit/Memo.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the window description reader, into a form that declares a label
-// and has the window's handler: a damaged stream must come back as EReadError (or a setter's
+// and has the window's handler: a damaged stream must come back as DescriptionError (or a setter's
 // own error), never as a crash or a read out of bounds. What each input made is deleted.
-#include "platform/FormReader.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
+#include "description/FormReader.h"
+#include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
+#include "toolkit/SysUtils.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ReadComponent(&form, bytes);
         if (!form.Label1)
             std::abort();
-    } catch (const EReadError &) {
+    } catch (const DescriptionError &) {
     } catch (const Exception &) {
         // A setter may refuse a value with an error of its own kind.
     }

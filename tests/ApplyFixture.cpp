@@ -1,7 +1,8 @@
 #include "ApplyFixture.h"
 
-#include "platform/Application.h"
-#include "platform/StdCtrls.h"
+#include "save/FolderPin.h"
+#include "toolkit/Application.h"
+#include "toolkit/StdCtrls.h"
 #include "ui/Unit1.h"
 
 #include <QFile>
@@ -14,10 +15,10 @@ ApplyFixture::ApplyFixture()
 
 ApplyFixture::ApplyFixture(const QString &exeFolder)
     : FFolder(exeFolder.isEmpty() ? FTemp.path() : exeFolder)
-    , FApplication(std::make_unique<TApplication>())
+    , FApplication(std::make_unique<TApplication>(QFile::encodeName(FFolder + QStringLiteral("/ulk-lev-selector")),
+                                                  FolderPin(QFile::encodeName(FFolder + QLatin1Char('/')))))
 {
     FApplication->SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
-    FApplication->SetExeName(QFile::encodeName(FFolder + QStringLiteral("/ulk-lev-selector")));
     FForm = std::make_unique<TForm1>(nullptr);
 }
 

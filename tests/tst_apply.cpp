@@ -1,7 +1,7 @@
 #include "ApplyFixture.h"
 
 #include "components/LogMemo.h"
-#include "platform/Application.h"
+#include "toolkit/Application.h"
 #include "ui/Unit1.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/Jpeg.h"
-#include "platform/SysUtils.h"
+#include "toolkit/Application.h"
+#include "toolkit/Image.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/SysUtils.h"
 #include "ui/Unit1.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "components/LogMemo.h"
-#include "platform/Application.h"
-#include "platform/Image.h"
-#include "platform/Placement.h"
-#include "platform/StdCtrls.h"
+#include "toolkit/Application.h"
+#include "toolkit/Image.h"
+#include "placement/Placement.h"
+#include "toolkit/StdCtrls.h"
 #include "ui/Levels.h"
 #include "ui/Unit1.h"
 

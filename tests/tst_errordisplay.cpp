@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/Application.h"
-#include "platform/SysUtils.h"
+#include "toolkit/Application.h"
+#include "toolkit/SysUtils.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
 #include "components/LogMemo.h"
-#include "platform/Application.h"
-#include "platform/FormReader.h"
-#include "platform/FormStream.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
+#include "toolkit/Application.h"
+#include "description/FormReader.h"
+#include "description/FormStream.h"
+#include "toolkit/Forms.h"
+#include "toolkit/StdCtrls.h"
+#include "toolkit/SysUtils.h"
 #include "tools/FormCompiler.h"
 #include "ui/Unit1.h"
 
@@ -129,6 +129,7 @@ QStringList snapshot(QWidget *form)
 void tst_FormReader::initTestCase()
 {
     application = std::make_unique<TApplication>();
+    RegisterClasses<TLogMemo>();
 }
 
 // The fixture is Unit1.ui opened in Qt Designer 6.4 and saved unchanged: the form's class
@@ -140,11 +141,11 @@ void tst_FormReader::designerSaveReadsTheSameWindow()
     const QStringList expected = snapshot(&stored);
     QCOMPARE(stored.pos(), QPoint(270, 258));
 
-    Q_CLEANUP_RESOURCE(resources);
+    Q_CLEANUP_RESOURCE(window);
     QVERIFY(QResource::registerResource(QStringLiteral(DESIGNER_SAVED)));
     auto restore = qScopeGuard([] {
         QResource::unregisterResource(QStringLiteral(DESIGNER_SAVED));
-        Q_INIT_RESOURCE(resources);
+        Q_INIT_RESOURCE(window);
     });
     TForm1 saved(nullptr);
     const QStringList actual = snapshot(&saved);
@@ -251,7 +252,9 @@ void tst_FormReader::refusesWhatItCannotRead()
     try {
         TTestForm f(stream);
         QFAIL("the description was read");
-    } catch (const EReadError &e) {
+    } catch (const DescriptionError &e) {
+        QCOMPARE(e.message(), message);
+    } catch (const Exception &e) {
         QCOMPARE(e.Message(), message);
     }
 }
@@ -330,8 +333,8 @@ void tst_FormReader::damagedStream()
         TTestForm f(exact);
         QVERIFY2(message.isEmpty(), "the stream was read");
         QVERIFY(f.Label1);
-    } catch (const EReadError &e) {
-        QCOMPARE(e.Message(), message);
+    } catch (const DescriptionError &e) {
+        QCOMPARE(e.message(), message);
     }
 }
 
@@ -352,8 +355,8 @@ void tst_FormReader::everyCutOfTheWindowIsRefused()
         try {
             TTestForm form(cut);
             QFAIL(qPrintable(QStringLiteral("cut at %1 bytes, the description was read").arg(length)));
-        } catch (const EReadError &e) {
-            QVERIFY2(e.Message().startsWith(Messages::ReadError()), qPrintable(e.Message()));
+        } catch (const DescriptionError &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("Erreur de lecture du flux : ")), qPrintable(e.message()));
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "ApplyFixture.h"
 
 #include "components/LogMemo.h"
-#include "platform/Application.h"
-#include "platform/StdCtrls.h"
+#include "toolkit/Application.h"
+#include "toolkit/StdCtrls.h"
 #include "ui/Unit1.h"
 
 #include <QFile>
@@ -202,7 +202,6 @@ void tst_MainWindow::errorBoxTakesInputWhileShown()
 void tst_MainWindow::closingEndsWithoutWriting()
 {
     writeFile(f->listFile(), "\"KEEP\"\r\n");
-    f->application().SetExeName(QFile::encodeName(f->folder() + QStringLiteral("/ulk-lev-selector")));
     // The fixture's form is not the application's main form; make one that is.
     TForm1 *main = nullptr;
     f->application().CreateForm(main);

@@ -1,6 +1,6 @@
 #include "ApplyFixture.h"
 
-#include "platform/Application.h"
+#include "toolkit/Application.h"
 #include "ui/Unit1.h"
 
 #include <QDir>

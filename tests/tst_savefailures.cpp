@@ -1,7 +1,7 @@
 #include "ApplyFixture.h"
 
-#include "platform/Application.h"
-#include "platform/StdCtrls.h"
+#include "toolkit/Application.h"
+#include "toolkit/StdCtrls.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "platform/Application.h"
-#include "platform/Fonts.h"
-#include "platform/StdCtrls.h"
+#include "toolkit/Application.h"
+#include "toolkit/Fonts.h"
+#include "toolkit/StdCtrls.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>

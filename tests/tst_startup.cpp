@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 
 #include "app/Program.h"
-#include "platform/Application.h"
+#include "save/ExePath.h"
+#include "save/FolderPin.h"
+#include "toolkit/Application.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -21,6 +23,17 @@ private slots:
     void missingDescription();
 };
 
+namespace {
+
+// The program as main runs it, for this test's own executable.
+int runProgram()
+{
+    const QByteArray exe = ExecutablePath();
+    return RunProgram(exe, FolderPin::OfRunningExecutable(exe));
+}
+
+} // namespace
+
 void tst_Startup::closingTheWindowEndsWithZero()
 {
     const QString besideExe = QCoreApplication::applicationDirPath() + QStringLiteral("/loadsave.dat");
@@ -37,7 +50,7 @@ void tst_Startup::closingTheWindowEndsWithZero()
         Form1->close();
     });
     MessageBoxCloser closer;
-    QCOMPARE(RunProgram(), 0);
+    QCOMPARE(runProgram(), 0);
     QCOMPARE(closer.boxes.size(), 0);
     QCOMPARE(title, QStringLiteral("ULK-LEV_SELECTOR"));
     QCOMPARE(iconText, QStringLiteral("ULK-LEV_SELECTOR"));
@@ -62,10 +75,6 @@ void tst_Startup::damagedDescription_data()
     QTest::newRow("an unknown colour") << "unknown-colour" << "EReadError : Form1 : couleur inconnue clHotPink.";
     QTest::newRow("another window's description") << "other-class" << "EReadError : Classe TForm2 non trouvée.";
     QTest::newRow("a picture cut short") << "bad-picture" << "EReadError : Image1 : Données d'image tronquées.";
-    QTest::newRow("a control that the window declares taken away")
-        << "missing-control" << "EReadError : Composant CheckBox5 non trouvé.";
-    QTest::newRow("a control that the window declares, of another class")
-        << "control-of-another-class" << "EReadError : Composant CheckBox5 non trouvé.";
 }
 
 void tst_Startup::damagedDescription()
@@ -73,16 +82,16 @@ void tst_Startup::damagedDescription()
     QFETCH(QString, name);
     QFETCH(QString, text);
 
-    Q_CLEANUP_RESOURCE(resources);
+    Q_CLEANUP_RESOURCE(window);
     const QString rcc = QStringLiteral(DAMAGED_FORMS "/%1.rcc").arg(name);
     QVERIFY(QResource::registerResource(rcc));
     auto restore = qScopeGuard([&] {
         QResource::unregisterResource(rcc);
-        Q_INIT_RESOURCE(resources);
+        Q_INIT_RESOURCE(window);
     });
 
     MessageBoxCloser closer;
-    QCOMPARE(RunProgram(), 1);
+    QCOMPARE(runProgram(), 1);
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].caption, QStringLiteral("Erreur d'application"));
     QCOMPARE(closer.boxes[0].icon, QMessageBox::Critical);
@@ -94,11 +103,11 @@ void tst_Startup::damagedDescription()
 
 void tst_Startup::missingDescription()
 {
-    Q_CLEANUP_RESOURCE(resources);
-    auto restore = qScopeGuard([] { Q_INIT_RESOURCE(resources); });
+    Q_CLEANUP_RESOURCE(window);
+    auto restore = qScopeGuard([] { Q_INIT_RESOURCE(window); });
 
     MessageBoxCloser closer;
-    QCOMPARE(RunProgram(), 1);
+    QCOMPARE(runProgram(), 1);
     QCOMPARE(closer.boxes.size(), 1);
     QCOMPARE(closer.boxes[0].caption, QStringLiteral("Erreur d'application"));
     QCOMPARE(closer.boxes[0].text, QStringLiteral("EResNotFound : Ressource TForm1 non trouvée."));

@@ -1,7 +1,10 @@
 #include "FormCompiler.h"
 
-#include "platform/FormStream.h"
+#include "description/FormStream.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QStringList>
 #include <QString>
@@ -21,7 +24,11 @@ struct Refusal
 class TCompiler
 {
 public:
-    TCompiler(QIODevice *device) : FXml(device) { FXml.setNamespaceProcessing(false); }
+    TCompiler(QIODevice *device, const QString &fileName)
+        : FXml(device), FFolder(QFileInfo(fileName).absoluteDir())
+    {
+        FXml.setNamespaceProcessing(false);
+    }
 
     QByteArray Compile()
     {
@@ -177,10 +184,7 @@ private:
             for (const QString &s : std::as_const(list))
                 PutString(s);
         } else if (kind == QLatin1String("cstring")) {
-            const QByteArray hex = Text().toLatin1();
-            const QByteArray data = QByteArray::fromHex(hex);
-            if (data.toHex().compare(hex, Qt::CaseInsensitive) != 0)
-                Refuse(QStringLiteral("picture data that are not hex digits"));
+            const QByteArray data = PictureData(Text());
             PutKind(Picture), PutU32(quint32(data.size()));
             FOut.append(data);
         } else {
@@ -218,6 +222,26 @@ private:
             FOut.append(char(italic));
     }
 
+    // A picture named by its file ("@banner.jpg", beside the form) or given as hex digits of
+    // picture data.
+    QByteArray PictureData(const QString &text)
+    {
+        if (!text.startsWith(QLatin1Char('@'))) {
+            const QByteArray hex = text.toLatin1();
+            const QByteArray data = QByteArray::fromHex(hex);
+            if (data.toHex().compare(hex, Qt::CaseInsensitive) != 0)
+                Refuse(QStringLiteral("picture data that are not hex digits"));
+            return data;
+        }
+        const QString path = FFolder.filePath(text.mid(1));
+        if (!path.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            Refuse(QStringLiteral("a picture that is not a .jpg file (%1)").arg(path));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            Refuse(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return FormStream::JpegPicture(file.readAll());
+    }
+
     void PutKind(FormStream::Kind kind) { FOut.append(char(kind)); }
     void PutU32(quint32 v)
     {
@@ -234,6 +258,7 @@ private:
     }
 
     QXmlStreamReader FXml;
+    QDir FFolder;
     QByteArray FOut;
 };
 
@@ -241,7 +266,7 @@ private:
 
 QByteArray CompileForm(QIODevice *ui, const QString &fileName, QString *error)
 {
-    TCompiler compiler(ui);
+    TCompiler compiler(ui, fileName);
     try {
         return compiler.Compile();
     } catch (const Refusal &r) {

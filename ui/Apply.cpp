@@ -4,10 +4,10 @@
 #include "Unit1.h"
 
 #include "components/LogMemo.h"
-#include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
+#include "toolkit/Application.h"
+#include "toolkit/Dialogs.h"
+#include "toolkit/StdCtrls.h"
+#include "toolkit/SysUtils.h"
 
 void Apply(TForm1 &form)
 {

@@ -2,11 +2,15 @@
 
 #include "Apply.h"
 
+#include "components/LogMemo.h"
+#include "description/FormReader.h"
+
 TForm1 *Form1 = nullptr;
 
 TForm1::TForm1(QWidget *owner)
     : TForm(owner)
 {
+    RegisterClasses<TLogMemo>();
     InitInheritedComponent(QStringLiteral("TForm1"));
 }
 

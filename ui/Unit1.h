@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "toolkit/Forms.h"
 
 class TButton;
 class TCheckBox;
@@ -14,8 +14,8 @@ class TLogMemo;
 class TForm1 : public TForm
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("platform/StdCtrls.h")
-    Q_MOC_INCLUDE("platform/Image.h")
+    Q_MOC_INCLUDE("toolkit/StdCtrls.h")
+    Q_MOC_INCLUDE("toolkit/Image.h")
     Q_MOC_INCLUDE("components/LogMemo.h")
     Q_PROPERTY(TCheckBox *CheckBox2 MEMBER CheckBox2)
     Q_PROPERTY(TCheckBox *CheckBox3 MEMBER CheckBox3)

@@ -11,10 +11,12 @@
 //                             Apply only when a line comes in on stdin
 #include "../ApplyFixture.h"
 
-#include "platform/Application.h"
-#include "platform/Classes.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
+#include "save/ExePath.h"
+#include "save/FolderPin.h"
+#include "toolkit/Application.h"
+#include "toolkit/Classes.h"
+#include "toolkit/StdCtrls.h"
+#include "toolkit/SysUtils.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
@@ -71,7 +73,8 @@ int apply(const QString &folder, QTextStream &out)
 // The application as the tool makes it: the executable's own path decides where the list goes.
 int applyHere(QTextStream &out, bool wait)
 {
-    TApplication application;
+    const QByteArray exe = ExecutablePath();
+    TApplication application(exe, FolderPin::OfRunningExecutable(exe));
     application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     TForm1 form(nullptr);
     tickLevels(form, {"CheckBox12"});

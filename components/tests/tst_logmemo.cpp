@@ -1,0 +1,239 @@
+#include "components/LogMemo.h"
+#include "toolkit/Application.h"
+#include "toolkit/Graphics.h"
+#include "toolkit/SysUtils.h"
+#include "toolkit/Timer.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+
+class tst_LogMemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void construction();
+    void maxLinesRule_data();
+    void maxLinesRule();
+    void maxLinesTrimsNothing();
+    void checkTimeoutLeavesTimerAlone();
+    void addLineAppendsOnly();
+    void trim_data();
+    void trim();
+    void timerRunsOnlyWhenEnabledWithIntervalAndHandler_data();
+    void timerRunsOnlyWhenEnabledWithIntervalAndHandler();
+    void timerTicksRunTheHandler();
+    void failedLogWriteRaisesInOutError();
+    void destroyingTheMemoDestroysItsTimer();
+};
+
+// A log memo whose log file is a stream of the test's choosing.
+class LoggingMemo : public TLogMemo
+{
+public:
+    LoggingMemo() : TLogMemo(nullptr) {}
+    using TLogMemo::SetLogFile;
+};
+
+static void fill(TLogMemo &memo, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        memo.AddLine(QString::number(i));
+}
+
+void tst_LogMemo::construction()
+{
+    TLogMemo memo(nullptr);
+    QCOMPARE(memo.MaxLines(), 100);
+    QCOMPARE(memo.CheckTimeout(), 200);
+    QCOMPARE(memo.FileName(), QString());
+    QCOMPARE(memo.FileAppend(), true);
+    QCOMPARE(memo.ReadOnly(), true);
+    QCOMPARE(memo.Color(), QStringLiteral("clInactiveBorder"));
+    QCOMPARE(memo.LogActive(), false);
+    QCOMPARE(memo.Lines()->Count(), 0);
+
+    TTimer *timer = memo.TrimTimer();
+    QVERIFY(timer);
+    QCOMPARE(timer->parent(), &memo);
+    QCOMPARE(timer->Enabled(), false);
+    QCOMPARE(timer->Interval(), 1000u);
+    QVERIFY(timer->OnTimer());
+    QVERIFY(!timer->Running());
+
+    // The handler is TrimLines: running it trims to MaxLines.
+    memo.SetMaxLines(1);
+    fill(memo, 3);
+    timer->OnTimer()(timer);
+    QCOMPARE(memo.Lines()->Text(), QStringLiteral("3\r\n"));
+}
+
+void tst_LogMemo::maxLinesRule_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("0 stores 100") << 0 << 100;
+    QTest::newRow("-5 stores 100") << -5 << 100;
+    QTest::newRow("1 is kept") << 1 << 1;
+    QTest::newRow("2 is kept") << 2 << 2;
+}
+
+void tst_LogMemo::maxLinesRule()
+{
+    QFETCH(int, written);
+    QFETCH(int, stored);
+    TLogMemo memo(nullptr);
+    memo.SetMaxLines(written);
+    QCOMPARE(memo.MaxLines(), stored);
+    QCOMPARE(memo.property("MaxLines").toInt(), stored);
+}
+
+void tst_LogMemo::maxLinesTrimsNothing()
+{
+    TLogMemo memo(nullptr);
+    fill(memo, 5);
+    memo.SetMaxLines(2);
+    QCOMPARE(memo.Lines()->Count(), 5);
+}
+
+void tst_LogMemo::checkTimeoutLeavesTimerAlone()
+{
+    TLogMemo memo(nullptr);
+    memo.SetCheckTimeout(50);
+    QCOMPARE(memo.CheckTimeout(), 50);
+    QCOMPARE(memo.TrimTimer()->Interval(), 1000u);
+    QCOMPARE(memo.TrimTimer()->Enabled(), false);
+    QVERIFY(!memo.TrimTimer()->Running());
+}
+
+void tst_LogMemo::addLineAppendsOnly()
+{
+    TLogMemo memo(nullptr);
+    memo.SetMaxLines(1);
+    memo.AddLine(QStringLiteral("A"));
+    memo.AddLine(QStringLiteral("B"));
+    QCOMPARE(memo.Lines()->Text(), QStringLiteral("A\r\nB\r\n"));
+    memo.AddLine(QString());
+    QCOMPARE(memo.Lines()->Count(), 3);
+    memo.AddLine(QStringLiteral("C\r\nD"));
+    QCOMPARE(memo.Lines()->Count(), 5);
+    QCOMPARE(memo.Lines()->Strings(3), QStringLiteral("C"));
+    QCOMPARE(memo.Lines()->Strings(4), QStringLiteral("D"));
+    QCOMPARE(memo.toPlainText(), QStringLiteral("A\nB\n\nC\nD\n"));
+}
+
+void tst_LogMemo::trim_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("5 lines to 2: one redraw for three deletions") << 5 << 2 << "4\r\n5\r\n" << 1;
+    QTest::newRow("2 lines at 2: no bracket, nothing announced") << 2 << 2 << "1\r\n2\r\n" << 0;
+    QTest::newRow("3 lines under 100") << 3 << 100 << "1\r\n2\r\n3\r\n" << 0;
+}
+
+void tst_LogMemo::trim()
+{
+    QFETCH(int, lines);
+    QFETCH(int, limit);
+    QFETCH(QString, text);
+    QFETCH(int, changes);
+
+    TLogMemo memo(nullptr);
+    fill(memo, lines);
+    memo.SetMaxLines(limit);
+    int announced = 0;
+    memo.Lines()->OnChange = [&announced](QObject *) { ++announced; };
+    memo.TrimLines(nullptr);
+
+    QCOMPARE(memo.Lines()->Text(), text);
+    QCOMPARE(announced, changes);
+    QCOMPARE(memo.Lines()->UpdateCount(), 0);
+    QVERIFY(memo.updatesEnabled());
+    QCOMPARE(memo.toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void tst_LogMemo::timerRunsOnlyWhenEnabledWithIntervalAndHandler_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<unsigned>("interval");
+    QTest::addColumn<bool>("handler");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("all three") << true << 1000u << true << true;
+    QTest::newRow("disabled") << false << 1000u << true << false;
+    QTest::newRow("interval 0") << true << 0u << true << false;
+    QTest::newRow("no handler") << true << 1000u << false << false;
+}
+
+void tst_LogMemo::timerRunsOnlyWhenEnabledWithIntervalAndHandler()
+{
+    QFETCH(bool, enabled);
+    QFETCH(unsigned, interval);
+    QFETCH(bool, handler);
+    QFETCH(bool, running);
+
+    TTimer timer(nullptr);
+    QVERIFY(!timer.Running());
+    timer.SetInterval(interval);
+    if (handler)
+        timer.SetOnTimer([](QObject *) {});
+    timer.SetEnabled(enabled);
+    QCOMPARE(timer.Running(), running);
+}
+
+void tst_LogMemo::timerTicksRunTheHandler()
+{
+    TApplication application;
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(1);
+    timer.SetOnTimer([&](QObject *sender) {
+        QCOMPARE(sender, &timer);
+        if (++ticks == 2)
+            throw EAbort(QString());
+    });
+    QTRY_VERIFY(ticks >= 3);
+}
+
+void tst_LogMemo::failedLogWriteRaisesInOutError()
+{
+    std::FILE *full = std::fopen("/dev/full", "w");
+    if (!full)
+        QSKIP("/dev/full is not available");
+    LoggingMemo memo;
+    memo.SetLogFile(full, true);
+    bool raised = false;
+    try {
+        memo.AddLine(QStringLiteral("A"));
+    } catch (const EInOutError &e) {
+        raised = true;
+        QCOMPARE(e.ErrorCode(), ENOSPC);
+        QCOMPARE(e.Message(), QStringLiteral("Disque plein"));
+    }
+    std::fclose(full);
+    QVERIFY(raised);
+    QCOMPARE(memo.Lines()->Text(), QStringLiteral("A\r\n"));
+
+    std::FILE *log = std::tmpfile();
+    memo.SetLogFile(log, true);
+    memo.AddLine(QStringLiteral("B"));
+    std::rewind(log);
+    char buffer[8] = {};
+    QCOMPARE(std::fread(buffer, 1, sizeof buffer, log), size_t(3));
+    QCOMPARE(QByteArray(buffer), QByteArray("B\r\n"));
+    std::fclose(log);
+}
+
+void tst_LogMemo::destroyingTheMemoDestroysItsTimer()
+{
+    auto *memo = new TLogMemo(nullptr);
+    QPointer<TTimer> timer = memo->TrimTimer();
+    delete memo;
+    QVERIFY(timer.isNull());
+}
+
+QTEST_MAIN(tst_LogMemo)
+#include "tst_logmemo.moc"

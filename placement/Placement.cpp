@@ -1,0 +1,132 @@
+#include "Placement.h"
+
+#include "x11/X11Frame.h"
+
+#include <QCoreApplication>
+#include <QTimerEvent>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The frame read from the window tree is looked at this often once the window is framed, and
+// counts as final after this many looks unchanged.
+const int TickMs = 20;
+const int SteadyTicks = 100 / TickMs;
+const int GiveUpMs = 3000;
+
+} // namespace
+
+QPoint CentredTopLeft(const QSize &area, const QSize &outer)
+{
+    // Integer division rounds toward zero; a negative result becomes 0.
+    return {std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2)};
+}
+
+TWindowCentring::TWindowCentring(QWidget *window, TArea area)
+    : QObject(window), FWindow(window), FArea(std::move(area))
+{
+}
+
+TWindowCentring::~TWindowCentring()
+{
+    Finish();
+}
+
+void TWindowCentring::Start()
+{
+    if (FActive)
+        return;
+    FActive = true;
+    FX11 = TX11Frame::For(FWindow);
+    QMargins stated;
+    if (FX11 && FX11->StatedFrame(&stated))
+        return PlaceFinally(stated);
+    Place(QMargins());
+    if (!FX11)
+        return Finish();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    if (FX11->StatesFrames()) {
+        // The window manager takes the native window as it is when asked: a window made
+        // before its size was settled (a message box) is given its size and place first.
+        FWindow->windowHandle()->setGeometry(FWindow->geometry());
+        FX11->RequestFrameExtents();
+    }
+    // Nothing runs while the window manager is awaited, only this once, at the end.
+    FGiveUpTimer = startTimer(GiveUpMs);
+}
+
+bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (!FActive || !FX11 || eventType != "xcb_generic_event_t")
+        return false;
+    switch (FX11->Classify(message)) {
+    case TX11Frame::Event::FrameStated:
+        if (QMargins stated; FX11->StatedFrame(&stated))
+            PlaceFinally(stated);
+        break;
+    case TX11Frame::Event::Reparented:
+        FSteadyTicks = 0;
+        if (!FX11->StatesFrames() && !FPollTimer)
+            FPollTimer = startTimer(TickMs);
+        break;
+    case TX11Frame::Event::Other:
+        break;
+    }
+    return false;
+}
+
+void TWindowCentring::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == FGiveUpTimer)
+        return Finish();
+    const QMargins frame = FX11->TreeFrame();
+    if (frame != FTreeFrame) {
+        FTreeFrame = frame;
+        FSteadyTicks = 0;
+    } else if (++FSteadyTicks >= SteadyTicks) {
+        PlaceFinally(frame);
+    }
+}
+
+void TWindowCentring::PlaceFinally(const QMargins &deviceFrame)
+{
+    Place(deviceFrame);
+    Finish();
+}
+
+// Worked out in device pixels, where the frame is stated, then given to Qt in its own
+// coordinates: at display scales other than 1 Qt rounds that position to device pixels, so the
+// frame lands within one device pixel of the centre.
+void TWindowCentring::Place(const QMargins &deviceFrame)
+{
+    const qreal ratio = FWindow->windowHandle() ? FWindow->windowHandle()->devicePixelRatio() : 1.0;
+    auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+    const QRect area = FArea(FWindow);
+    const QSize deviceArea(device(area.width()), device(area.height()));
+    const QSize deviceClient(device(FWindow->width()), device(FWindow->height()));
+    const QPoint frameAt = CentredTopLeft(deviceArea, deviceClient.grownBy(deviceFrame));
+    // The client area is placed, not the frame: window managers read a frame's position in
+    // more than one way, while the client's own position means the same to all of them.
+    const QPoint clientAt = frameAt + QPoint(deviceFrame.left(), deviceFrame.top());
+    const QPoint logical(int(std::lround(clientAt.x() / ratio)), int(std::lround(clientAt.y() / ratio)));
+    FWindow->setGeometry(QRect(area.topLeft() + logical, FWindow->size()));
+}
+
+void TWindowCentring::Finish()
+{
+    for (int *timer : {&FGiveUpTimer, &FPollTimer}) {
+        if (*timer)
+            killTimer(*timer);
+        *timer = 0;
+    }
+    if (FActive && FX11 && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    FActive = false;
+    FX11.reset();
+}

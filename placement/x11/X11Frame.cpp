@@ -1,0 +1,169 @@
+#include "X11Frame.h"
+
+#include "loader/Symbols.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QVarLengthArray>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+// Only xcb's types and constants come from its headers: its functions are taken from the
+// libxcb that Qt has loaded, so the tool names no X library as needed.
+#include <xcb/xcb.h>
+
+struct TX11Frame::Api
+{
+    decltype(&xcb_intern_atom) internAtom;
+    decltype(&xcb_intern_atom_reply) internAtomReply;
+    decltype(&xcb_query_tree) queryTree;
+    decltype(&xcb_query_tree_reply) queryTreeReply;
+    decltype(&xcb_get_property) getProperty;
+    decltype(&xcb_get_property_reply) getPropertyReply;
+    decltype(&xcb_get_property_value) propertyValue;
+    decltype(&xcb_get_property_value_length) propertyValueLength;
+    decltype(&xcb_send_event) sendEvent;
+    decltype(&xcb_flush) flush;
+
+    bool Load()
+    {
+        const SharedLibrary xcb("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        return xcb.Resolve(internAtom, "xcb_intern_atom") && xcb.Resolve(internAtomReply, "xcb_intern_atom_reply")
+               && xcb.Resolve(queryTree, "xcb_query_tree") && xcb.Resolve(queryTreeReply, "xcb_query_tree_reply")
+               && xcb.Resolve(getProperty, "xcb_get_property")
+               && xcb.Resolve(getPropertyReply, "xcb_get_property_reply")
+               && xcb.Resolve(propertyValue, "xcb_get_property_value")
+               && xcb.Resolve(propertyValueLength, "xcb_get_property_value_length")
+               && xcb.Resolve(sendEvent, "xcb_send_event") && xcb.Resolve(flush, "xcb_flush");
+    }
+
+    // The property's 32-bit values, or none where it is not set with that type.
+    QList<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+                             xcb_atom_t type, uint32_t count) const
+    {
+        xcb_get_property_reply_t *reply
+            = getPropertyReply(connection, getProperty(connection, 0, window, property, type, 0, count), nullptr);
+        QList<uint32_t> values;
+        if (!reply)
+            return values;
+        const auto *data = static_cast<const uint32_t *>(propertyValue(reply));
+        if (reply->format == 32 && data)
+            values = QList<uint32_t>(data, data + propertyValueLength(reply) / 4);
+        std::free(reply);
+        return values;
+    }
+};
+
+std::unique_ptr<TX11Frame> TX11Frame::For(QWidget *window)
+{
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window)
+        return nullptr;
+    std::unique_ptr<TX11Frame> frame(new TX11Frame);
+    frame->FApi = std::make_unique<Api>();
+    if (!frame->FApi->Load())
+        return nullptr;
+    xcb_connection_t *connection = x11->connection();
+    frame->FConnection = connection;
+    frame->FWidget = window;
+    frame->FWindow = xcb_window_t(window->winId());
+    const Api &api = *frame->FApi;
+    xcb_query_tree_reply_t *tree = api.queryTreeReply(connection, api.queryTree(connection, frame->FWindow), nullptr);
+    if (!tree)
+        return nullptr;
+    frame->FRoot = tree->root;
+    std::free(tree);
+    xcb_atom_t atoms[3];
+    frame->Atoms({"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"}, atoms);
+    frame->FFrameExtents = atoms[0];
+    frame->FRequestFrameExtents = atoms[1];
+    const QList<uint32_t> supported = api.Property(connection, frame->FRoot, atoms[2], XCB_ATOM_ATOM, 4096);
+    frame->FStatesFrames = frame->FFrameExtents && supported.contains(frame->FFrameExtents);
+    if (!frame->FRequestFrameExtents || !supported.contains(frame->FRequestFrameExtents))
+        frame->FRequestFrameExtents = 0;
+    return frame;
+}
+
+TX11Frame::~TX11Frame() = default;
+
+// All asked for before any answer is awaited: one round trip for the lot.
+void TX11Frame::Atoms(std::initializer_list<const char *> names, unsigned *atoms) const
+{
+    auto *connection = static_cast<xcb_connection_t *>(FConnection);
+    QVarLengthArray<xcb_intern_atom_cookie_t, 4> cookies;
+    for (const char *name : names)
+        cookies.append(FApi->internAtom(connection, 0, uint16_t(std::strlen(name)), name));
+    for (const xcb_intern_atom_cookie_t &cookie : cookies) {
+        xcb_intern_atom_reply_t *reply = FApi->internAtomReply(connection, cookie, nullptr);
+        *atoms++ = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+    }
+}
+
+void TX11Frame::RequestFrameExtents() const
+{
+    if (!FRequestFrameExtents)
+        return;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = FWindow;
+    message.type = FRequestFrameExtents;
+    FApi->sendEvent(static_cast<xcb_connection_t *>(FConnection), 0, FRoot,
+                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                    reinterpret_cast<const char *>(&message));
+    FApi->flush(static_cast<xcb_connection_t *>(FConnection));
+}
+
+bool TX11Frame::StatedFrame(QMargins *frame) const
+{
+    if (!FFrameExtents)
+        return false;
+    const QList<uint32_t> extents
+        = FApi->Property(static_cast<xcb_connection_t *>(FConnection), FWindow, FFrameExtents, XCB_ATOM_CARDINAL, 4);
+    if (extents.size() != 4)
+        return false;
+    // Left, right, top, bottom.
+    *frame = QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+    return true;
+}
+
+QMargins TX11Frame::TreeFrame() const
+{
+    const QWindow *handle = FWidget->windowHandle();
+    if (!handle)
+        return {};
+    // While the window manager is still reparenting the window, Qt may work the frame out from
+    // a frame window not yet sized, giving negative margins: no frame is known then.
+    const QMargins m = handle->frameMargins();
+    if (m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0)
+        return {};
+    const qreal ratio = handle->devicePixelRatio();
+    auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
+    return {device(m.left()), device(m.top()), device(m.right()), device(m.bottom())};
+}
+
+TX11Frame::Event TX11Frame::Classify(const void *event) const
+{
+    const auto *generic = static_cast<const xcb_generic_event_t *>(event);
+    switch (generic->response_type & ~0x80) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *e = static_cast<const xcb_property_notify_event_t *>(event);
+        if (e->window == FWindow && e->atom == FFrameExtents)
+            return Event::FrameStated;
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        const auto *e = static_cast<const xcb_reparent_notify_event_t *>(event);
+        if (e->window == FWindow && e->parent != FRoot)
+            return Event::Reparented;
+        break;
+    }
+    }
+    return Event::Other;
+}

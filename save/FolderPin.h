@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+
+// A folder held by a handle from the moment the pin is made: what is saved through the pin
+// goes to the folder that the handle names, wherever it is by then. A rename of the folder's
+// path, or a link put in its place, changes nothing; a moved folder is still written; a
+// removed one fails.
+class FolderPin
+{
+public:
+    // folder ends with its separator. A folder that cannot be opened is not pinned, and every
+    // save through the pin fails.
+    explicit FolderPin(const QByteArray &folder);
+    // The folder of the running executable, whose path is exe: pinned only if the entry of
+    // the executable's name in it is the running executable itself (while the executable
+    // still has a name at all).
+    static FolderPin OfRunningExecutable(const QByteArray &exe);
+
+    FolderPin(FolderPin &&other) noexcept;
+    FolderPin &operator=(FolderPin &&other) noexcept;
+    ~FolderPin();
+
+    bool Pinned() const { return FHandle != Invalid; }
+    // The folder's text as given at pinning.
+    QByteArray Folder() const { return FFolder; }
+    // Where the folder is now, ending with its separator; its text at pinning when the system
+    // does not tell.
+    QByteArray CurrentFolder() const;
+    // The system's handle of the folder (a file descriptor, or a Windows HANDLE), or Invalid.
+    qintptr Handle() const { return FHandle; }
+
+    static constexpr qintptr Invalid = -1;
+
+private:
+    FolderPin() = default;
+
+    QByteArray FFolder;
+    qintptr FHandle = Invalid;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+class QByteArray;
+
+// What must hold before Qt starts: only Qt's own plugins (and in the portable build only the
+// archive's) are ever loaded, no qt.conf beside the executable is read, and the platform that
+// Qt starts on can frame the window. Call first, with the program's name for messages and the
+// executable's folder (ending with its separator). Returns false, having said why in one line
+// on stderr, where the tool cannot start.
+bool PrepareStartup(const char *program, const QByteArray &exeFolder);
+
+// Holds Qt's messages while the application object is made. Where Qt cannot start a platform,
+// says so in one line on stderr ("no display could be opened" when no window system answered,
+// else Qt's own reason and the library loader's) and ends the process with exit code 1 instead
+// of Qt's abort. Release() once the application object exists passes on what was held.
+class StartupMessages
+{
+public:
+    explicit StartupMessages(const char *program);
+    ~StartupMessages();
+    StartupMessages(const StartupMessages &) = delete;
+    StartupMessages &operator=(const StartupMessages &) = delete;
+
+    void Release();
+
+private:
+    bool FHolding = true;
+};

@@ -1,0 +1,111 @@
+#include "Startup.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QLoggingCategory>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *program = "";
+
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+
+const char LibraryCategory[] = "qt.core.library";
+// Qt says which platforms it tried and why each failed only in its log messages: the wording
+// matched here is Qt 6.4's (qguiapplication.cpp, the xcb and Wayland integrations). Should a
+// later Qt word them otherwise, a display that cannot be opened gets Qt's own lines instead of
+// the one line; tests/no-display.sh checks the one line for X11 and Wayland.
+const QLatin1String PluginNotLoaded("Could not load the Qt platform plugin \"");
+
+// The platform whose connection to its window system failed; else empty.
+QString unreachablePlatform(const HeldMessage &m)
+{
+    if (m.category == "qt.qpa.xcb" && m.text.startsWith(QLatin1String("could not connect to display")))
+        return QStringLiteral("xcb");
+    if (m.text.contains(QLatin1String("Failed to create wl_display")))
+        return QStringLiteral("wayland");
+    return {};
+}
+
+// Says in one line that no display could be opened when every platform that Qt tried failed
+// to connect to its window system; otherwise gives Qt's own reason, what the library loader
+// said included.
+void reportFailure(const QString &fatal)
+{
+    QStringList tried;
+    QStringList unreachable;
+    for (const HeldMessage &m : std::as_const(heldMessages)) {
+        if (m.text.startsWith(PluginNotLoaded))
+            tried.append(m.text.mid(PluginNotLoaded.size()).section(QLatin1Char('"'), 0, 0));
+        unreachable.append(unreachablePlatform(m));
+    }
+    const bool noDisplay = !tried.isEmpty() && std::all_of(tried.cbegin(), tried.cend(), [&](const QString &p) {
+        return unreachable.contains(p);
+    });
+    if (noDisplay) {
+        std::fprintf(stderr, "%s: no display could be opened\n", program);
+        return;
+    }
+    for (const HeldMessage &m : std::as_const(heldMessages)) {
+        const bool loaderFailure = m.category == LibraryCategory && m.text.contains(QLatin1String("Cannot load library"));
+        if (m.type != QtDebugMsg || loaderFailure)
+            std::fprintf(stderr, "%s: %s\n", program, qUtf8Printable(m.text));
+    }
+    std::fprintf(stderr, "%s: %s\n", program, qUtf8Printable(fatal.section(QLatin1Char('\n'), 0, 0)));
+}
+
+// While the application object is being made, Qt's only fatal error is that it could not
+// start a platform plugin: it would abort and leave a core file.
+void startupMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        reportFailure(message);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    heldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
+}
+
+} // namespace
+
+StartupMessages::StartupMessages(const char *programName)
+{
+    const char *slash = programName ? std::strrchr(programName, '/') : nullptr;
+    program = slash ? slash + 1 : programName ? programName : "";
+    // The library loader's reasons are debug messages, off by default: held while Qt starts,
+    // shown only if it cannot.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.core.library.debug=true"));
+    qInstallMessageHandler(startupMessage);
+}
+
+StartupMessages::~StartupMessages()
+{
+    Release();
+}
+
+void StartupMessages::Release()
+{
+    if (!FHolding)
+        return;
+    FHolding = false;
+    qInstallMessageHandler(nullptr);
+    QLoggingCategory::setFilterRules(QString());
+    for (const HeldMessage &m : std::as_const(heldMessages)) {
+        if (m.category != LibraryCategory)
+            qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+    }
+    heldMessages.clear();
+}

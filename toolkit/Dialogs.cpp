@@ -1,0 +1,51 @@
+#include "Dialogs.h"
+
+#include "placement/Placement.h"
+
+#include <QMessageBox>
+#include <QScreen>
+#include <QString>
+
+namespace {
+
+// Centred on the screen, frame included, once its size is settled.
+class TMessageBox : public QMessageBox
+{
+public:
+    TMessageBox(Icon icon, const QString &caption, const QString &text, StandardButtons buttons, QWidget *parent)
+        : QMessageBox(icon, caption, text, buttons, parent)
+    {
+        // The dialog's own placement guesses the frame; ours waits for the real one.
+        setAttribute(Qt::WA_Moved);
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QMessageBox::showEvent(e);
+        if (!FCentring) {
+            FCentring = new TWindowCentring(this, [](const QWidget *w) { return w->screen()->geometry(); });
+            FCentring->Start();
+        }
+    }
+
+private:
+    TWindowCentring *FCentring = nullptr;
+};
+
+} // namespace
+
+void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, TMsgBoxIcon icon)
+{
+    TMessageBox box(icon == TMsgBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
+                    caption, text, QMessageBox::Ok, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void ShowInformation(const QString &text)
+{
+    ShowMessageBox(nullptr, QStringLiteral("Information"), text, TMsgBoxIcon::Information);
+}

@@ -1,0 +1,193 @@
+#include "Forms.h"
+
+#include "Application.h"
+#include "Fonts.h"
+#include "Graphics.h"
+#include "Image.h"
+#include "Memo.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+
+#include "description/FormReader.h"
+#include "placement/Placement.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+// Each button's stored handler name bound to the form's slot of that name taking the sender.
+void bindEvents(QWidget *form)
+{
+    const auto buttons = form->findChildren<TButton *>();
+    for (TButton *button : buttons) {
+        const QString name = button->OnClickName();
+        if (name.isEmpty())
+            continue;
+        const int index = HandlerIndex(form, name);
+        // Called through the form's own meta-call so that an error thrown by the handler
+        // unwinds through our code only, up to Dispatch.
+        button->SetOnClick([form, index](QObject *sender) {
+            void *args[] = {nullptr, &sender};
+            form->qt_metacall(QMetaObject::InvokeMetaMethod, index, args);
+        });
+    }
+}
+
+} // namespace
+
+TForm::TForm(QWidget *owner)
+    : QWidget(owner)
+{
+    static const bool registered = (RegisterClasses<TLabel, TGroupBox, TCheckBox, TButton, TMemo, TImage>(), true);
+    Q_UNUSED(registered);
+}
+
+void TForm::SetBorderStyle(const QString &style)
+{
+    if (style != QLatin1String("bsToolWindow") && style != QLatin1String("bsSizeable"))
+        throw EReadError(QStringLiteral("BorderStyle %1 inconnu").arg(style));
+    FBorderStyle = style;
+    ApplyBorderStyle();
+}
+
+void TForm::ApplyBorderStyle()
+{
+    if (FBorderStyle != QLatin1String("bsToolWindow"))
+        return;
+    // Not Qt::Tool: task bars hide a utility window, and it would not be the main window.
+    const Qt::WindowFlags toolWindow = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                       | Qt::WindowCloseButtonHint;
+    if (windowFlags() != toolWindow)
+        setWindowFlags(toolWindow);
+    if (minimumSize() != size() || maximumSize() != size())
+        setFixedSize(size());
+}
+
+void TForm::SetPosition(const QString &position)
+{
+    if (position != QLatin1String("poDesktopCenter") && position != QLatin1String("poDesigned"))
+        throw EReadError(QStringLiteral("Position %1 inconnue").arg(position));
+    FPosition = position;
+}
+
+void TForm::SetColor(const QString &name)
+{
+    FColor = name;
+    SetWidgetColor(this, QPalette::Window, name);
+}
+
+int TForm::FontHeight() const
+{
+    return GetFontHeight(this);
+}
+
+void TForm::SetFontHeight(int height)
+{
+    ::SetFontHeight(this, height);
+}
+
+void TForm::InitInheritedComponent(const QString &className)
+{
+    try {
+        ReadComponentRes(this, className);
+    } catch (const DescriptionError &e) {
+        if (e.kind() == DescriptionError::NoResource)
+            throw EResNotFound(e.message());
+        throw EReadError(e.message());
+    }
+    bindEvents(this);
+    // Where Qt scales the window itself it reports 96 dots per inch; any other figure means
+    // the program is to scale: the font's height by dpi/96, then the layout by the height
+    // that the text now takes against the height it was laid out for. A display scale with
+    // no strike of the classic face takes the scalable one; the layout stays as Qt scales it.
+    const int dpi = qRound(screen()->logicalDotsPerInchY());
+    if (dpi != 96 && font().pixelSize() > 0) {
+        QFont f = font();
+        f.setPixelSize(int(std::lround(f.pixelSize() * dpi / 96.0)));
+        setFont(f);
+    }
+    const bool classic = ClassicFaceFits(screen()->devicePixelRatio(), font().pixelSize());
+    if (!classic)
+        UseScalableFace();
+    // At 96 dpi only the classic face is measured, whose line Qt measures as laid out.
+    if (dpi != 96) {
+        if (const int measured = ::TextHeight(font()); measured != FTextHeight)
+            ScaleBy(measured, FTextHeight);
+    } else if (classic) {
+        if (const int measured = QFontMetrics(font()).height(); measured != FTextHeight)
+            ScaleBy(measured, FTextHeight);
+    }
+    const auto controls = findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (control->metaObject()->indexOfMethod("Loaded()") >= 0)
+            QMetaObject::invokeMethod(control, "Loaded", Qt::DirectConnection);
+    }
+    ApplyBorderStyle();
+}
+
+void TForm::UseScalableFace()
+{
+    const QString classic = font().family();
+    const QString face = ScalableFace();
+    QList<QWidget *> widgets = findChildren<QWidget *>();
+    widgets.prepend(this);
+    // The form and the controls with a font of their own; the others inherit it.
+    for (QWidget *w : widgets) {
+        if (w->testAttribute(Qt::WA_SetFont)) {
+            QFont f = w->font();
+            if (f.family() == classic) {
+                f.setFamilies({face});
+                w->setFont(f);
+            }
+        }
+    }
+}
+
+void TForm::ScaleBy(int m, int d)
+{
+    auto scale = [m, d](int v) { return int(std::lround(double(v) * m / d)); };
+    const auto controls = findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        const QRect g = control->geometry();
+        const int left = scale(g.left());
+        const int top = scale(g.top());
+        control->setGeometry(left, top, scale(g.left() + g.width()) - left,
+                             scale(g.top() + g.height()) - top);
+        if (control->testAttribute(Qt::WA_SetFont)) {
+            QFont f = control->font();
+            if (f.pixelSize() > 0)
+                f.setPixelSize(scale(f.pixelSize()));
+            else
+                f.setPointSizeF(f.pointSizeF() * m / d);
+            control->setFont(f);
+        }
+    }
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    resize(scale(width()), scale(height()));
+    ApplyBorderStyle();
+}
+
+void TForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (FShown)
+        return;
+    FShown = true;
+    if (FPosition == QLatin1String("poDesktopCenter")) {
+        // The desktop is the area that spans all screens.
+        auto *centring = new TWindowCentring(this, [](const QWidget *w) { return w->screen()->virtualGeometry(); });
+        centring->Start();
+    }
+}
+
+void TForm::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+    if (e->isAccepted() && Application && Application->MainForm() == this)
+        Application->Terminate();
+}
