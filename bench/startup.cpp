@@ -4,7 +4,10 @@
 //   startup RUNS TOOL BASELINE
 //
 // For each program it prints the median time to interactive, CPU time to that point (all
-// threads) and peak resident memory, and the ratios tool/baseline, as a Markdown table.
+// threads), private dirty memory at that moment (what the process itself costs: its heap and
+// the pages it wrote, not the clean pages it shares with every Qt program) and peak resident
+// memory (reported only: it counts those shared pages), and the ratios tool/baseline, as a
+// Markdown table.
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -31,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 struct Sample {
     double wallMs;
     double cpuMs;
+    double privateDirtyMiB;
     double peakMiB;
 };
 
@@ -63,6 +67,13 @@ long long cpuNs(pid_t pid)
         closedir(d);
     }
     return total;
+}
+
+double privateDirtyMiB(pid_t pid)
+{
+    const std::string rollup = readText("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    const auto at = rollup.find("Private_Dirty:");
+    return at == std::string::npos ? 0 : std::atof(rollup.c_str() + at + 14) / 1024.0;
 }
 
 double peakMiB(pid_t pid)
@@ -114,7 +125,7 @@ Sample runOnce(xcb_connection_t *x, const char *program)
         }
         usleep(200);
     }
-    Sample s{std::chrono::duration<double, std::milli>(idleSince - start).count(), cpuThen / 1e6, peakMiB(pid)};
+    Sample s{std::chrono::duration<double, std::milli>(idleSince - start).count(), cpuThen / 1e6, privateDirtyMiB(pid), peakMiB(pid)};
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     xcb_flush(x);
@@ -165,7 +176,8 @@ int main(int argc, char *argv[])
     const struct { const char *name; double Sample::*field; const char *unit; } rows[] = {
         {"time to interactive", &Sample::wallMs, "ms"},
         {"CPU time to interactive", &Sample::cpuMs, "ms"},
-        {"peak memory", &Sample::peakMiB, "MiB"},
+        {"private dirty memory", &Sample::privateDirtyMiB, "MiB"},
+        {"peak memory (shared pages included)", &Sample::peakMiB, "MiB"},
     };
     for (const auto &r : rows) {
         const double tool = med(0, r.field), base = med(1, r.field);

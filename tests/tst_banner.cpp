@@ -5,6 +5,7 @@
 #include "ui/Unit1.h"
 
 #include <QSet>
+#include <QFile>
 #include <QTest>
 #include <QtEndian>
 
@@ -14,7 +15,7 @@ class tst_Banner : public QObject
 
 private slots:
     void initTestCase();
-    void storedPictureData();
+    void pictureDataHoldTheBannerFile();
     void decodedOnceAtFirstPaint();
     void decodedAsQtDecodes();
     void stretchedWithoutSmoothing();
@@ -40,31 +41,18 @@ QByteArray tst_Banner::jpeg() const
     return form.Image1->Picture()->Data();
 }
 
-// Reads the frame header and JFIF marker of a baseline JPEG.
-void tst_Banner::storedPictureData()
+// The window holds the banner file as it is, behind the picture kind and the byte count.
+void tst_Banner::pictureDataHoldTheBannerFile()
 {
+    QFile banner(QStringLiteral(BANNER));
+    QVERIFY(banner.open(QIODevice::ReadOnly));
+    const QByteArray file = banner.readAll();
     TForm1 form(nullptr);
     const QByteArray data = form.Image1->PictureData();
     QCOMPARE(data.left(11), QByteArray("\x0aTJPEGImage"));
-    const QByteArray file = data.mid(15);
     QCOMPARE(qFromLittleEndian<quint32>(data.constData() + 11), quint32(file.size()));
-    QCOMPARE(file, form.Image1->Picture()->Data());
-
-    QCOMPARE(file.left(4), QByteArray("\xff\xd8\xff\xe0"));
-    QCOMPARE(file.mid(6, 5), QByteArray("JFIF\0", 5));
-    QCOMPARE(file.mid(11, 2), QByteArray("\x01\x01"));
-    QCOMPARE(file.mid(13, 5), QByteArray("\x01\x00\x48\x00\x48", 5));
-    const qsizetype sof = file.indexOf(QByteArray("\xff\xc0"));
-    QVERIFY(sof > 0);
-    QCOMPARE(file.indexOf(QByteArray("\xff\xc2")), -1);
-    const auto *f = reinterpret_cast<const uchar *>(file.constData() + sof);
-    QCOMPARE(int(f[4]), 8);
-    QCOMPARE(qFromBigEndian<quint16>(f + 5), quint16(51));
-    QCOMPARE(qFromBigEndian<quint16>(f + 7), quint16(204));
-    QCOMPARE(int(f[9]), 3);
-    QCOMPARE(int(f[11]), 0x22);
-    QCOMPARE(int(f[14]), 0x11);
-    QCOMPARE(int(f[17]), 0x11);
+    QCOMPARE(data.mid(15), file);
+    QCOMPARE(form.Image1->Picture()->Data(), file);
 }
 
 void tst_Banner::decodedOnceAtFirstPaint()

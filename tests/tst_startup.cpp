@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QResource>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -40,13 +41,20 @@ void tst_Startup::closingTheWindowEndsWithZero()
     QFile::remove(besideExe);
     QString title, iconText, caption;
     QImage icon;
-    bool centredAndFocused = false;
+    bool shownAsMainForm = false;
+    QPoint at, centred;
+    QString focused;
     QTimer::singleShot(50, [&] {
         icon = Form1->windowIcon().pixmap(32, 32).toImage();
         title = QCoreApplication::applicationName();
         iconText = Form1->windowIconText();
         caption = Form1->windowTitle();
-        centredAndFocused = Application->MainForm() == Form1 && Form1->isVisible();
+        shownAsMainForm = Application->MainForm() == Form1 && Form1->isVisible();
+        // Offscreen, the window system tells no frame: the client area is what is centred.
+        const QRect desktop = Form1->screen()->virtualGeometry();
+        at = Form1->geometry().topLeft();
+        centred = desktop.topLeft() + QPoint((desktop.width() - Form1->width()) / 2, (desktop.height() - Form1->height()) / 2);
+        focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         Form1->close();
     });
     MessageBoxCloser closer;
@@ -55,7 +63,9 @@ void tst_Startup::closingTheWindowEndsWithZero()
     QCOMPARE(title, QStringLiteral("ULK-LEV_SELECTOR"));
     QCOMPARE(iconText, QStringLiteral("ULK-LEV_SELECTOR"));
     QCOMPARE(caption, QStringLiteral("ULK - Tarnwick Level Selector"));
-    QVERIFY(centredAndFocused);
+    QVERIFY(shownAsMainForm);
+    QCOMPARE(at, centred);
+    QCOMPARE(focused, QStringLiteral("CheckBox2"));
     // The icon resource MAINICON: 32 x 32, a frame in the corners, a chequered flag inside.
     QCOMPARE(icon.size(), QSize(32, 32));
     QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
