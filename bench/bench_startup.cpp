@@ -1,7 +1,7 @@
 // Starts two programs in turn under the X server named by DISPLAY and measures each run up to
 // the moment it is interactive: its window mapped and its main thread idle.
 //
-//   startup RUNS TOOL BASELINE
+//   bench_startup RUNS TOOL BASELINE
 //
 // For each program it prints the median time to interactive, CPU time to that point (all
 // threads), private dirty memory at that moment (what the process itself costs: its heap and
