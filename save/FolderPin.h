@@ -27,6 +27,9 @@ public:
     // Where the folder is now, ending with its separator; its text at pinning when the system
     // does not tell.
     QByteArray CurrentFolder() const;
+    // A path, ending with its separator, that names the pinned folder wherever it is, for what
+    // takes paths only (Qt's plugin folders); the folder's text when it is not pinned.
+    QByteArray PathThroughHandle() const;
     // The system's handle of the folder (a file descriptor, or a Windows HANDLE), or Invalid.
     qintptr Handle() const { return FHandle; }
 

@@ -4,10 +4,12 @@ class QByteArray;
 
 // What must hold before Qt starts: only Qt's own plugins (and in the portable build only the
 // archive's) are ever loaded, no qt.conf beside the executable is read, and the platform that
-// Qt starts on can frame the window. Call first, with the program's name for messages and the
-// executable's folder (ending with its separator). Returns false, having said why in one line
-// on stderr, where the tool cannot start.
-bool PrepareStartup(const char *program, const QByteArray &exeFolder);
+// Qt starts on can frame the window and take keys. The current directory becomes the root
+// folder: nothing of the tool's is there, and nobody else's file there is ever read. Call
+// first, with the program's name for messages, the executable's folder and a path that names
+// that folder through its pinned handle (each ending with its separator). Returns false,
+// having said why in one line on stderr, where the tool cannot start.
+bool PrepareStartup(const char *program, const QByteArray &exeFolder, const QByteArray &pinnedFolder);
 
 // Holds Qt's messages while the application object is made. Where Qt cannot start a platform,
 // says so in one line on stderr ("no display could be opened" when no window system answered,

@@ -72,6 +72,11 @@ FolderPin::~FolderPin()
         ::close(int(FHandle));
 }
 
+QByteArray FolderPin::PathThroughHandle() const
+{
+    return FHandle == Invalid ? FFolder : HandlePath(int(FHandle)) + '/';
+}
+
 QByteArray FolderPin::CurrentFolder() const
 {
     QByteArray path = FHandle == Invalid ? QByteArray() : ProcLinkPath(HandlePath(int(FHandle)));

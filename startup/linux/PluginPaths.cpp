@@ -17,23 +17,27 @@ const char PathVariable[] = "QT_PLUGIN_PATH";
 // a list set before is the difference from the list it worked out then (the replay in
 // QCoreApplicationPrivate::init): named in QT_PLUGIN_PATH while that first list is worked out,
 // the executable's folder is in it, the list set here leaves it out, and the replay removes it
-// again from the new list. tests/planted-plugins.sh fails should a Qt do otherwise.
-void RestrictPluginPaths(const QByteArray &exeFolder)
+// again from the new list. Where the executable has lost its name, Qt takes the current
+// directory for its folder; it is left out the same way. tests/planted-plugins.sh fails should
+// a Qt do otherwise.
+void RestrictPluginPaths(const QByteArray &exeFolder, const QByteArray &pinnedFolder)
 {
-    const QString own = QDir(QFile::decodeName(exeFolder)).canonicalPath();
+    QStringList foreign{QDir::currentPath()};
+    if (const QString own = QDir(QFile::decodeName(exeFolder)).canonicalPath(); !own.isEmpty())
+        foreign.append(own);
     const bool wasSet = qEnvironmentVariableIsSet(PathVariable);
     const QByteArray userPaths = qgetenv(PathVariable);
-    if (!own.isEmpty()) {
-        QByteArray paths = userPaths;
-        if (!paths.isEmpty())
-            paths += ':';
-        qputenv(PathVariable, paths + QFile::encodeName(own));
-    }
+    QByteArray named = userPaths;
+    for (const QString &folder : std::as_const(foreign))
+        named += (named.isEmpty() ? "" : ":") + QFile::encodeName(folder);
+    qputenv(PathVariable, named);
     QStringList paths = QCoreApplication::libraryPaths();
-    paths.removeAll(own);
+    paths.removeIf([&](const QString &p) { return foreign.contains(p) || QDir::isRelativePath(p); });
 #ifdef ULK_ARCHIVE_PLUGINS
     // The archive's Qt takes plugins built for it and no others, the user's folders included.
-    paths = QStringList{QFile::decodeName(exeFolder + ULK_ARCHIVE_PLUGINS)};
+    paths = QStringList{QFile::decodeName(pinnedFolder + ULK_ARCHIVE_PLUGINS)};
+#else
+    Q_UNUSED(pinnedFolder);
 #endif
     QCoreApplication::setLibraryPaths(paths);
     if (wasSet)

@@ -1,14 +1,15 @@
 #include "startup/Startup.h"
 
-#include "FramedPlatform.h"
+#include "PlatformChoice.h"
 #include "PluginPaths.h"
 
 #include <QByteArray>
 #include <QFile>
 
 #include <cstdio>
+#include <unistd.h>
 
-bool PrepareStartup(const char *program, const QByteArray &exeFolder)
+bool PrepareStartup(const char *program, const QByteArray &exeFolder, const QByteArray &pinnedFolder)
 {
 #ifdef ULK_PORTABLE
     // Qt names plugin folders as text only: from a folder whose name is not text the archive's
@@ -17,10 +18,13 @@ bool PrepareStartup(const char *program, const QByteArray &exeFolder)
         std::fprintf(stderr, "%s: the name of the folder that holds it must be valid UTF-8\n", program);
         return false;
     }
-#else
-    Q_UNUSED(program);
 #endif
-    RestrictPluginPaths(exeFolder);
-    PreferFramedPlatform();
-    return true;
+    // Every Qt program has fontconfig look up a font set named ":/non-existent", relative to
+    // the current directory: whatever another user put there would be read, or waited on.
+    if (::chdir("/") != 0) {
+        std::fprintf(stderr, "%s: cannot leave the current directory\n", program);
+        return false;
+    }
+    RestrictPluginPaths(exeFolder, pinnedFolder);
+    return ChooseWorkingPlatform(program);
 }

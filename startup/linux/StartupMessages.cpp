@@ -1,4 +1,6 @@
-#include "Startup.h"
+#include "startup/Startup.h"
+
+#include "PlatformChoice.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,6 +31,7 @@ const char LibraryCategory[] = "qt.core.library";
 // later Qt word them otherwise, a display that cannot be opened gets Qt's own lines instead of
 // the one line; tests/no-display.sh checks the one line for X11 and Wayland.
 const QLatin1String PluginNotLoaded("Could not load the Qt platform plugin \"");
+const QLatin1String PluginNotFound("Could not find the Qt platform plugin \"");
 
 // The platform whose connection to its window system failed; else empty.
 QString unreachablePlatform(const HeldMessage &m)
@@ -40,22 +43,31 @@ QString unreachablePlatform(const HeldMessage &m)
     return {};
 }
 
-// Says in one line that no display could be opened when every platform that Qt tried failed
-// to connect to its window system; otherwise gives Qt's own reason, what the library loader
-// said included.
+// Says in one line that Qt's Wayland plugin is missing where a compositor answers and nothing
+// else could be opened, or that no display could be opened when every platform that Qt tried
+// failed to connect to its window system; otherwise gives Qt's own reason, what the library
+// loader said included.
 void reportFailure(const QString &fatal)
 {
     QStringList tried;
+    QStringList missing;
     QStringList unreachable;
+    auto named = [](const QString &text, qsizetype at) { return text.mid(at).section(QLatin1Char('"'), 0, 0); };
     for (const HeldMessage &m : std::as_const(heldMessages)) {
         if (m.text.startsWith(PluginNotLoaded))
-            tried.append(m.text.mid(PluginNotLoaded.size()).section(QLatin1Char('"'), 0, 0));
+            tried.append(named(m.text, PluginNotLoaded.size()));
+        if (m.text.startsWith(PluginNotFound))
+            missing.append(named(m.text, PluginNotFound.size()));
         unreachable.append(unreachablePlatform(m));
     }
-    const bool noDisplay = !tried.isEmpty() && std::all_of(tried.cbegin(), tried.cend(), [&](const QString &p) {
+    const bool noneAnswered = std::all_of(tried.cbegin(), tried.cend(), [&](const QString &p) {
         return unreachable.contains(p);
     });
-    if (noDisplay) {
+    if (noneAnswered && missing.contains(QLatin1String("wayland")) && WaylandCompositorAnswers()) {
+        std::fprintf(stderr, "%s: Qt's Wayland platform plugin is missing (Debian's package qt6-wayland)\n", program);
+        return;
+    }
+    if (noneAnswered && !tried.isEmpty()) {
         std::fprintf(stderr, "%s: no display could be opened\n", program);
         return;
     }

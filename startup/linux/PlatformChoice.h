@@ -1,0 +1,19 @@
+#pragma once
+
+// Call before the application object is made. Where Qt would try Wayland first and a Wayland
+// compositor answers, checks what Qt's Wayland plugin needs of the system:
+//
+// - EGL on the Wayland display: Qt 6.4's Wayland plugin draws the window's frame (the
+//   compositor may draw none) only with a client buffer integration (EGL); elsewhere the window
+//   would have no caption bar and no close button.
+// - xkbcommon's keyboard descriptions: without them the plugin crashes at the first key.
+//
+// Where either is missing and an X display is named, Qt is told to use X (XWayland), where the
+// window manager frames the window and the server gives the keymap. Without X, a missing EGL
+// leaves the choice to Qt (some compositors draw the frame themselves); missing keyboard
+// descriptions are said in one line on stderr, naming program, and false is returned.
+// tests/wayland-frame.sh checks each case.
+bool ChooseWorkingPlatform(const char *program);
+
+// Whether a Wayland compositor takes a connection where Qt's Wayland plugin would connect.
+bool WaylandCompositorAnswers();
