@@ -7,11 +7,12 @@
 #   tests/no-display.sh EXECUTABLE
 set -uo pipefail
 exe=$1
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
-cp "$exe" "$work/tool"
-cd "$work"
+source "$(dirname "$0")/harness.sh"
+# The harness keeps its own files in $work: the tool runs in a folder where anything it
+# leaves shows.
+mkdir "$work/run"
+cp "$exe" "$work/run/tool"
+cd "$work/run"
 ulimit -c unlimited 2>/dev/null || true
 status=0
 
@@ -41,23 +42,18 @@ expect() {
 
 expect "DISPLAY unset" no_display env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./tool
 expect "DISPLAY pointing nowhere" no_display \
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:$(( 900 + RANDOM % 50 )) ./tool
-runtime=$(mktemp -d)
+  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$(unused_display)" ./tool
+mkdir -m 700 "$work/no-compositor"
 expect "a Wayland session without a compositor, and no X display" no_display \
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" ./tool
-rmdir "$runtime"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$work/no-compositor" ./tool
 
 if [ "$(id -u)" = 0 ]; then
-  display=:$(( 950 + RANDOM % 40 ))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_xvfb
   x11xcb=$(ldconfig -p | awk '$1 == "libX11-xcb.so.1" { print $NF; exit }')
-  empty=$(mktemp)
+  : >"$work/empty"
   expect "a working display, libX11-xcb.so.1 missing" names_library \
     unshare -m sh -c 'mount --bind "$1" "$2" && exec env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$3" ./tool' \
-      sh "$empty" "$(realpath "$x11xcb")" "$display"
-  rm -f "$empty"
+      sh "$work/empty" "$(realpath "$x11xcb")" "$display"
 else
   echo "SKIP: hiding a library in a mount namespace needs root"
 fi

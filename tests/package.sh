@@ -20,53 +20,49 @@ system_exe=$(realpath "$2")
 planted=$(realpath "$3")
 here=$(cd "$(dirname "$0")/.." && pwd)
 qtlibs=/usr/lib/x86_64-linux-gnu
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$here/tests/harness.sh"
+game=$work/game
 
-mkdir "$work/game"
-tar -C "$work/game" -xzf "$archive"
-[ -x "$work/game/ulk-lev-selector" ] && [ -d "$work/game/ulk-lev-selector.libs" ] \
+mkdir "$game"
+tar -C "$game" -xzf "$archive"
+[ -x "$game/ulk-lev-selector" ] && [ -d "$game/ulk-lev-selector.libs" ] \
   || fail "the archive does not hold the executable and its folder at its top"
-[ "$(ls -A "$work/game" | sort | tr '\n' ' ')" = "ulk-lev-selector ulk-lev-selector.libs " ] \
+[ "$(ls -A "$game" | sort | tr '\n' ' ')" = "ulk-lev-selector ulk-lev-selector.libs " ] \
   || fail "the archive holds more than the executable and its folder"
 
 # Starts $1 on a fresh X server with a window manager, ticks Italy, applies, closes the
 # completion box and checks the list beside the executable. With $2, writes the process's
 # memory map there while the window is up.
 apply_italy() {
-  local exe=$1 maps=${2:-} display=:$(( 600 + RANDOM % 200 ))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  local xvfb=$!
-  pids+=($xvfb)
-  for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  HOME=$work DISPLAY=$display openbox >/dev/null 2>&1 &
-  local wm=$!
-  pids+=($wm)
-  sleep 1
+  local exe=$1 maps=${2:-} display xvfb wm_pid
+  start_xvfb
+  local -x DISPLAY=$display
+  start_wm openbox
   rm -f "$(dirname "$exe")/loadsave.dat"
-  DISPLAY=$display QT_QPA_PLATFORM=xcb "$exe" >"$work/tool.log" 2>&1 &
+  QT_QPA_PLATFORM=xcb "$exe" >"$work/tool.log" 2>&1 &
   local tool=$!
-  pids+=($tool)
   local window
-  window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --name '^ULK - Tarnwick Level Selector$' | head -n 1 || true)
+  window=$(find_window '^ULK - Tarnwick Level Selector$' 30)
   [ -n "$window" ] || { cat "$work/tool.log"; fail "$exe: no window"; }
-  sleep 0.5
+  painted "$window" "$work/window.png"
   [ -n "$maps" ] && cp "/proc/$tool/maps" "$maps"
-  eval "$(DISPLAY=$display xwininfo -id "$window" | awk '/Absolute upper-left X/ { print "X=" $4 } /Absolute upper-left Y/ { print "Y=" $4 }')"
-  DISPLAY=$display xdotool mousemove $((X + 160)) $((Y + 120)) click 1 sleep 0.3 mousemove $((X + 136)) $((Y + 272)) click 1
-  DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --name '^Information$' >/dev/null || fail "$exe: no completion box"
-  sleep 0.3
-  DISPLAY=$display xdotool key Return
+  client "$window"
+  xdotool mousemove $((X + 160)) $((Y + 120)) click 1
+  changed "$window" "$work/window.png"
+  xdotool mousemove $((X + 136)) $((Y + 272)) click 1
+  local box
+  box=$(find_window '^Information$' 30)
+  [ -n "$box" ] || fail "$exe: no completion box"
+  focused "$box"
+  xdotool key Return
+  wait_until 30 ended "$tool" || fail "$exe did not end when the completion box was closed"
   local rc=0
   wait "$tool" || rc=$?
   [ $rc = 0 ] || fail "$exe ended with exit code $rc"
   local expected
   expected=$(printf '"ITALY"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n' | od -An -tx1)
   [ "$(od -An -tx1 "$(dirname "$exe")/loadsave.dat")" = "$expected" ] || fail "$exe: loadsave.dat holds other bytes"
-  kill "$wm" "$xvfb" 2>/dev/null || true
-  wait "$wm" "$xvfb" 2>/dev/null || true
+  stop "$wm_pid" "$xvfb"
 }
 
 # 0. Run paths and licences.
@@ -75,9 +71,9 @@ while IFS= read -r elf; do
   grep -q '(RUNPATH)' <<<"$dynamic" && fail "$elf has a DT_RUNPATH, which LD_LIBRARY_PATH overrides"
   rpath=$(sed -n 's/.*(RPATH).*\[\(.*\)\]/\1/p' <<<"$dynamic")
   [[ $rpath == '$ORIGIN'* ]] || fail "$elf has the run path '$rpath', not one relative to itself"
-done < <(find "$work/game" -type f \( -name '*.so*' -o -name ulk-lev-selector \))
+done < <(find "$game" -type f \( -name '*.so*' -o -name ulk-lev-selector \))
 echo "ok: every ELF of the archive has a DT_RPATH relative to itself and none a DT_RUNPATH"
-licences=$work/game/ulk-lev-selector.libs/licences
+licences=$game/ulk-lev-selector.libs/licences
 named=$(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+-]' "$licences"/*.copyright | sort -u)
 [ -n "$named" ] || fail "no copyright file names a common licence"
 for licence in $named; do
@@ -87,7 +83,7 @@ echo "ok: every licence that a bundled copyright file names is in the archive ($
 
 # Every library an ELF of the archive names is found in the archive, or is left out on purpose.
 check_libraries() {
-  local libs=$work/game/ulk-lev-selector.libs excluded elf soname path count=0
+  local libs=$game/ulk-lev-selector.libs excluded elf soname path count=0
   excluded=$(grep -v -e '^#' -e '^$' "$here/scripts/portable-exclusions")
   while IFS= read -r elf; do
     local resolved
@@ -103,17 +99,16 @@ check_libraries() {
         fail "$elf needs $soname, which this system does not have"
       fi
     done
-  done < <(find "$work/game" -type f \( -name '*.so*' -o -name ulk-lev-selector \))
+  done < <(find "$game" -type f \( -name '*.so*' -o -name ulk-lev-selector \))
   echo "ok: every library the archive's ELFs need is in the archive ($count links) or left out on purpose"
 }
 
 # 1. Without the system's Qt.
 if [ "$(id -u)" = 0 ]; then
-  export -f apply_italy check_libraries fail
-  export work here qtlibs
+  export -f apply_italy check_libraries
+  export here qtlibs game
   unshare -m bash -euo pipefail -c '
-    pids=()
-    trap "kill \${pids[@]} 2>/dev/null || true" EXIT
+    source "$here/tests/harness.sh"
     mount -t tmpfs none "$qtlibs/qt6"
     : >"$work/empty"
     for lib in "$qtlibs"/libQt6*.so.6*; do
@@ -122,19 +117,19 @@ if [ "$(id -u)" = 0 ]; then
     [ -s "$qtlibs/libQt6Core.so.6" ] && fail "the system'"'"'s Qt is not hidden"
     [ -e "$qtlibs/qt6/plugins/platforms/libqxcb.so" ] && fail "the system'"'"'s Qt plugins are not hidden"
     check_libraries
-    apply_italy "$work/game/ulk-lev-selector"
+    apply_italy "$game/ulk-lev-selector"
     echo "ok: without the system'"'"'s Qt, the archive'"'"'s tool applies and writes the list beside itself"
-    bash "$here/tests/wayland-frame.sh" "$work/game/ulk-lev-selector"
+    bash "$here/tests/wayland-frame.sh" "$game/ulk-lev-selector"
   '
 else
   echo "SKIP: hiding the system's Qt in a mount namespace needs root"
 fi
 
 # 2. With the system's Qt present: the archive's own Qt and plugins only.
-apply_italy "$work/game/ulk-lev-selector" "$work/maps"
-foreign=$(awk '$6 ~ /libQt6|qt6\/plugins/ { print $6 }' "$work/maps" | grep -v "^$work/game/ulk-lev-selector.libs/" | sort -u || true)
+apply_italy "$game/ulk-lev-selector" "$work/maps"
+foreign=$(awk '$6 ~ /libQt6|qt6\/plugins/ { print $6 }' "$work/maps" | grep -v "^$game/ulk-lev-selector.libs/" | sort -u || true)
 [ -z "$foreign" ] || fail "with the system's Qt present the archive's tool maps $foreign"
-grep -q "$work/game/ulk-lev-selector.libs/plugins/platforms/libqxcb.so" "$work/maps" || fail "the archive's xcb plugin is not used"
+grep -q "$game/ulk-lev-selector.libs/plugins/platforms/libqxcb.so" "$work/maps" || fail "the archive's xcb plugin is not used"
 echo "ok: with the system's Qt present, the archive's tool uses its own Qt and plugins"
 
 # Launchers set LD_LIBRARY_PATH: copies of a library the tool needs directly and of one that
@@ -143,15 +138,15 @@ mkdir "$work/stubs"
 for soname in libQt6Core.so.6 libQt6XcbQpa.so.6; do
   echo 'int stub_only;' | cc -shared -fPIC -x c - -Wl,-soname,$soname -o "$work/stubs/$soname"
 done
-LD_LIBRARY_PATH=$work/stubs apply_italy "$work/game/ulk-lev-selector" "$work/maps"
-foreign=$(awk '$6 ~ /libQt6/ { print $6 }' "$work/maps" | grep -v "^$work/game/ulk-lev-selector.libs/" | sort -u || true)
+LD_LIBRARY_PATH=$work/stubs apply_italy "$game/ulk-lev-selector" "$work/maps"
+foreign=$(awk '$6 ~ /libQt6/ { print $6 }' "$work/maps" | grep -v "^$game/ulk-lev-selector.libs/" | sort -u || true)
 [ -z "$foreign" ] || fail "with LD_LIBRARY_PATH set the archive's tool maps $foreign"
 echo "ok: with LD_LIBRARY_PATH naming other copies of Qt, the archive's tool uses its own"
 
 # 3. The system's build, with the archive's folder planted beside it.
 mkdir "$work/planted"
 cp "$system_exe" "$work/planted/ulk-lev-selector"
-cp -r "$work/game/ulk-lev-selector.libs" "$work/planted/"
+cp -r "$game/ulk-lev-selector.libs" "$work/planted/"
 apply_italy "$work/planted/ulk-lev-selector" "$work/maps"
 if grep -q "$work/planted/ulk-lev-selector.libs" "$work/maps"; then
   fail "the system's build loaded code from a folder planted beside it"

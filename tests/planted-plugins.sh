@@ -10,10 +10,7 @@
 # PLANTED_DIR holds one folder per plugin kind, each with a libplanted.so.
 set -euo pipefail
 planted=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/harness.sh"
 
 mkdir "$work/game"
 if [ "$2" = --archive ]; then
@@ -27,11 +24,8 @@ else
 fi
 exe=$work/game/ulk-lev-selector
 
-display=:$(( 200 + RANDOM % 150 ))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
+start_xvfb
 export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Copies every planted kind into folder $1.
 plant_all() {
@@ -50,13 +44,12 @@ try_case() {
       QT_QPA_PLATFORM=xcb PLANTED_MARKER="$work/marker" "$@" "$exe" >"$work/tool.log" 2>&1 &
   local tool=$!
   local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^ULK - Tarnwick Level Selector$' | head -n 1 || true)
-  sleep 0.3
+  window=$(find_window '^ULK - Tarnwick Level Selector$')
+  [ -n "$window" ] || { cat "$work/tool.log"; fail "$name: no window"; }
+  painted "$window" "$work/window.png"
   local maps=""
   [ -r "/proc/$tool/maps" ] && maps=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/$tool/maps" | sort -u)
-  kill "$tool" 2>/dev/null || true
-  wait "$tool" 2>/dev/null || true
-  [ -n "$window" ] || { cat "$work/tool.log"; fail "$name: no window"; }
+  stop "$tool"
   [ ! -s "$work/marker" ] || fail "$name: planted code ran ($(tr '\n' ' ' <"$work/marker"))"
   local foreign
   foreign=$(grep -e '/plugins/' -e '/platforms/' -e '/platformthemes/' -e '/styles/' -e '/generic/' \

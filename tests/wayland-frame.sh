@@ -8,33 +8,25 @@
 #   tests/wayland-frame.sh EXECUTABLE
 set -euo pipefail
 exe=$(realpath "$1")
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$runtime"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/harness.sh"
 
-export XDG_RUNTIME_DIR=$runtime
-socket=wayland-frame
-weston --backend=headless-backend.so --socket=$socket --idle-time=0 >"$runtime/weston.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$runtime/$socket" ] && break; sleep 0.1; done
-[ -S "$runtime/$socket" ] || { cat "$runtime/weston.log"; fail "weston did not start"; }
+start_weston --backend=headless-backend.so
 
-env -u DISPLAY WAYLAND_DISPLAY=$socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$exe" \
-    >/dev/null 2>"$runtime/log" &
+env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$exe" \
+    >/dev/null 2>"$work/log" &
 tool=$!
-pids+=($tool)
-for _ in $(seq 200); do
-  grep -q 'wl_surface@[0-9]*\.commit' "$runtime/log" && grep -q 'create_buffer\|wl_drm\|zwp_linux' "$runtime/log" && break
-  kill -0 "$tool" 2>/dev/null || { cat "$runtime/log" | tail -5; fail "the tool ended"; }
-  sleep 0.05
-done
-sleep 0.5
+# Drawn: a buffer attached, committed and shown, as weston's answer to the frame callback says.
+drawn() {
+  grep -qs 'wl_surface@[0-9]*\.commit' "$work/log" && grep -qs 'create_buffer\|wl_drm\|zwp_linux' "$work/log" \
+    && awk '/\.attach\(wl_buffer/ { a = 1 } a && /wl_callback@[0-9]+\.done/ { shown = 1; exit } END { exit !shown }' "$work/log"
+}
+drawn_or_ended() { drawn || ended "$tool"; }
+wait_until 20 drawn_or_ended || true
+if ended "$tool"; then tail -5 "$work/log"; fail "the tool ended"; fi
 maps=$(awk '{ print $6 }' "/proc/$tool/maps" | sort -u)
-kill "$tool"
-grep -q '/libbradient\.so$' <<<"$maps" || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$runtime/log" | head -3)"
-sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$runtime/log" | sort -u)
+stop "$tool"
+grep -q '/libbradient\.so$' <<<"$maps" || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
+sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
 [ -n "$sizes" ] || fail "no buffer was made"
 while read -r width height; do
   [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "a buffer of $width x $height is no larger than the client area"
@@ -42,24 +34,16 @@ done <<<"$sizes"
 echo "ok: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'), decoration plugin mapped)"
 
 # EGL unusable: no EGL vendor library at all.
-display=:$(( 850 + RANDOM % 50 ))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-HOME=$runtime DISPLAY=$display openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=$socket DISPLAY=$display \
-    __EGL_VENDOR_LIBRARY_FILENAMES=$runtime/no-such-vendor.json "$exe" >"$runtime/log2" 2>&1 &
+start_xvfb
+export DISPLAY=$display
+start_wm openbox
+env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=$wl_socket \
+    __EGL_VENDOR_LIBRARY_FILENAMES=$work/no-such-vendor.json "$exe" >"$work/log2" 2>&1 &
 tool=$!
-pids+=($tool)
-window=$(DISPLAY=$display timeout 20 xdotool search --sync --onlyvisible --name '^ULK - Tarnwick Level Selector$' | head -n 1 || true)
-[ -n "$window" ] || { cat "$runtime/log2"; fail "without EGL, no window came up on X"; }
-for _ in $(seq 100); do
-  DISPLAY=$display xprop -id "$window" _NET_FRAME_EXTENTS | grep -q = && break
-  sleep 0.05
-done
-extents=$(DISPLAY=$display xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+window=$(find_window '^ULK - Tarnwick Level Selector$')
+[ -n "$window" ] || { cat "$work/log2"; fail "without EGL, no window came up on X"; }
+wait_until 10 has_frame_extents "$window" || true
+extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
 [ -n "$extents" ] && [ "$extents" != "0, 0, 0, 0" ] || fail "the window on X has no frame"
-kill "$tool"
+stop "$tool"
 echo "ok: where EGL does not work on Wayland, the tool comes up on X with a frame ($extents)"

@@ -11,21 +11,15 @@
 set -euo pipefail
 exe=$1
 starts=${2:-30}
-work=$(mktemp -d)
-pids=()
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+source "$(dirname "$0")/harness.sh"
 fail() { echo "FAIL (${wm:-}, start ${n:-}): $*"; exit 1; }
 
-source "$(dirname "$0")/x11-lib.sh"
-export DISPLAY=:$(( 300 + RANDOM % 100 ))
-start_xvfb "$DISPLAY" noreset
-pids+=($xvfb)
+start_xvfb
+export DISPLAY=$display
 cp "$exe" "$work/tool"
 export QT_QPA_PLATFORM=xcb
 for _ in 1 2; do
   sh -c 'while :; do :; done' &
-  pids+=($!)
 done
 
 # Starts the tool (with the given variables), waits until its window is centred (fails after
@@ -33,16 +27,10 @@ done
 start_centred() {
   env "$@" "$work/tool" >/dev/null 2>&1 &
   tool=$!
-  pids+=($tool)
   window=$(find_window '^ULK - Tarnwick Level Selector$')
   [ -n "$window" ] || fail "no window"
   framed "$window"
-  for _ in $(seq 40); do (centred "$window" "main window" "$slack") >/dev/null 2>&1 && return 0; sleep 0.05; done
   centred "$window" "main window" "$slack"
-}
-end_tool() {
-  kill "$tool" 2>/dev/null || true
-  wait "$tool" 2>/dev/null || true
 }
 
 slack=0
@@ -50,12 +38,11 @@ for wm in openbox icewm; do
   for n in $(seq "$starts"); do
     if [ $(( (n - 1) % 5 )) = 0 ]; then
       [ "$n" = 1 ] || stop_wm
-      start_wm "$wm" "$work"
-      pids+=($wm_pid)
+      start_wm "$wm"
     fi
     start_centred
     drag_stays "$window" "main window"
-    end_tool
+    stop "$tool"
   done
   stop_wm
   echo "ok ($wm): $starts starts under load, each frame centred to the pixel, each drag stays"
@@ -63,8 +50,7 @@ done
 
 # Scaled: the frame within one device pixel of the centre; Apply pressed through the window.
 wm=openbox
-start_wm "$wm" "$work"
-pids+=($wm_pid)
+start_wm "$wm"
 slack=1
 for scaled in "Xft.dpi 192" "QT_SCALE_FACTOR 1.5"; do
   for n in 1 2 3; do
@@ -82,9 +68,10 @@ for scaled in "Xft.dpi 192" "QT_SCALE_FACTOR 1.5"; do
     box=$(find_window '^Information$')
     [ -n "$box" ] || fail "$scaled: no completion box"
     framed "$box"
-    sleep 0.5
     centred "$box" "$scaled: completion box" 1
+    focused "$box"
     xdotool key Return
+    wait_until 10 ended "$tool" || fail "$scaled: the tool did not end when the completion box was closed"
     wait "$tool" || fail "$scaled: the tool ended with $?"
   done
   echo "ok ($wm): $scaled, 3 starts: window and completion box centred to within one device pixel"

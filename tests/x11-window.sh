@@ -8,22 +8,16 @@
 set -euo pipefail
 exe=$1
 wm=$2
-work=$(mktemp -d)
-display=:$(( 400 + RANDOM % 200 ))
-pids=()
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
-fail() { echo "FAIL ($wm): $*"; exit 1; }
-
-source "$(dirname "$0")/x11-lib.sh"
-export DISPLAY=$display
-start_xvfb "$display"
-pids+=($xvfb)
 case $wm in
-  openbox | icewm) start_wm "$wm" "$work" ;;
+  openbox | icewm) ;;
   *) echo "usage: $0 EXECUTABLE openbox|icewm" >&2; exit 2 ;;
 esac
-pids+=($wm_pid)
+source "$(dirname "$0")/harness.sh"
+fail() { echo "FAIL ($wm): $*"; exit 1; }
+
+start_xvfb
+export DISPLAY=$display
+start_wm "$wm"
 cp "$exe" "$work/tool"
 export QT_QPA_PLATFORM=xcb
 
@@ -31,22 +25,20 @@ export QT_QPA_PLATFORM=xcb
 start_tool() {
   "$work/tool" "$@" >/dev/null 2>&1 &
   tool=$!
-  pids+=($tool)
   window=$(find_window '^ULK - Tarnwick Level Selector$')
   [ -n "$window" ] || fail "no window captioned 'ULK - Tarnwick Level Selector'"
   framed "$window"
-  sleep 0.5
   centred "$window" "main window"
   echo "ok ($wm): main window frame is centred"
 }
 
 # Qt's own options are not read: neither mirrored nor retitled.
 start_tool -reverse -qwindowtitle X
-import -window "$window" "$work/with-options.png"
-kill "$tool"; wait "$tool" 2>/dev/null || true
+painted "$window" "$work/with-options.png"
+stop "$tool"
 
 start_tool
-import -window "$window" "$work/plain.png"
+painted "$window" "$work/plain.png"
 differ=$(compare -metric AE "$work/plain.png" "$work/with-options.png" null: 2>&1 || true)
 [ "$differ" = 0 ] || fail "-reverse -qwindowtitle changed $differ pixels of the window"
 echo "ok ($wm): -reverse -qwindowtitle X change nothing"
@@ -61,11 +53,11 @@ xdotool mousemove $((X + 136)) $((Y + 272)) click 1
 box=$(find_window '^Information$')
 [ -n "$box" ] || fail "no completion box"
 framed "$box"
-sleep 0.5
 centred "$box" "completion box"
 echo "ok ($wm): completion box frame is centred"
+focused "$box"
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$tool" 2>/dev/null || break; sleep 0.05; done
+wait_until 10 ended "$tool" || fail "the tool did not end when the completion box was closed"
 wait "$tool" || fail "the tool ended with $?"
 expected=$(printf '"SPACE SPEEDWAY"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n' | od -An -tx1)
 [ "$(od -An -tx1 "$work/loadsave.dat")" = "$expected" ] || fail "loadsave.dat holds other bytes"
