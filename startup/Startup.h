@@ -11,6 +11,9 @@ class QByteArray;
 // having said why in one line on stderr, where the tool cannot start.
 bool PrepareStartup(const char *program, const QByteArray &exeFolder, const QByteArray &pinnedFolder);
 
+// The name that messages give the program: the last part of the name it was started by.
+const char *ProgramName(const char *argv0);
+
 // Holds Qt's messages while the application object is made. Where Qt cannot start a platform,
 // says so in one line on stderr ("no display could be opened" when no window system answered,
 // else Qt's own reason and the library loader's) and ends the process with exit code 1 instead

@@ -10,14 +10,17 @@
 #   2. with the system's Qt present, the archive's tool still maps only its own Qt, also where
 #      LD_LIBRARY_PATH names a folder of other copies of Qt's libraries;
 #   3. the system's build ignores a ulk-lev-selector.libs/ planted beside it;
-#   4. plugins and qt.conf files planted beside the archive's tool are never loaded;
+#   4. plugins and qt.conf files planted beside the archive's tool, or in the current directory
+#      where the executable has lost its name, are never loaded, nor plugins put at its
+#      folder's path by another user while the window is open;
 #   5. unpacked into a folder whose name is not valid UTF-8, the tool says so in one line.
 #
-#   tests/package.sh ARCHIVE SYSTEM_BUILD_EXECUTABLE PLANTED_PLUGINS_DIR
+#   tests/package.sh ARCHIVE SYSTEM_BUILD_EXECUTABLE PLANTED_PLUGINS_DIR UNLINK_SELF_LIBRARY
 set -euo pipefail
 archive=$(realpath "$1")
 system_exe=$(realpath "$2")
 planted=$(realpath "$3")
+unlink_self=$(realpath "$4")
 here=$(cd "$(dirname "$0")/.." && pwd)
 qtlibs=/usr/lib/x86_64-linux-gnu
 source "$here/tests/harness.sh"
@@ -154,7 +157,8 @@ fi
 echo "ok: the system's build ignores a ulk-lev-selector.libs/ planted beside it"
 
 # 4. Plugins planted beside the archive's tool.
-bash "$here/tests/planted-plugins.sh" "$planted" --archive "$archive"
+bash "$here/tests/planted-plugins.sh" "$planted" --archive "$archive" "$unlink_self"
+bash "$here/tests/archive-swap.sh" "$archive" "$planted"
 
 # 5. A folder whose name is not text: Qt could not name the archive's plugin folder.
 odd=$work/$'caf\xe9'

@@ -5,24 +5,33 @@
 # every plugin mapped into it comes from Qt's installed folder (the system's build) or from
 # the archive's own folder (the portable archive).
 #
-#   tests/planted-plugins.sh PLANTED_DIR EXECUTABLE
-#   tests/planted-plugins.sh PLANTED_DIR --archive ARCHIVE
-# PLANTED_DIR holds one folder per plugin kind, each with a libplanted.so.
+# The same holds for plugins in the current directory where the executable has lost its name
+# before Qt starts (Qt then takes the current directory for the executable's folder).
+#
+#   tests/planted-plugins.sh PLANTED_DIR EXECUTABLE [UNLINK_SELF_LIBRARY]
+#   tests/planted-plugins.sh PLANTED_DIR --archive ARCHIVE [UNLINK_SELF_LIBRARY]
+# PLANTED_DIR holds one folder per plugin kind, each with a libplanted.so; the library, where
+# given, is preloaded to remove the executable's name before main runs.
 set -euo pipefail
 planted=$(realpath "$1")
 source "$(dirname "$0")/harness.sh"
 
 mkdir "$work/game"
+unlink_self=""
 if [ "$2" = --archive ]; then
+  unlink_self=${4:-}
   tar -C "$work/game" -xzf "$3"
   trusted=$work/game/ulk-lev-selector.libs/plugins
   kind_of_build="the archive's tool"
 else
+  unlink_self=${3:-}
   cp "$2" "$work/game/ulk-lev-selector"
   trusted=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
   kind_of_build="the system's build"
 fi
 exe=$work/game/ulk-lev-selector
+cp "$exe" "$work/tool.copy"
+mkdir "$work/here"
 
 start_xvfb
 export DISPLAY=$display
@@ -37,11 +46,13 @@ plant_all() {
 try_case() {
   local name=$1 plant=$2
   shift 2
-  rm -rf "$work/game"/{platforms,platformthemes,platforminputcontexts,styles,generic,qt.conf,qt6.conf} "$work/elsewhere"
+  rm -rf "$work/game"/{platforms,platformthemes,platforminputcontexts,styles,generic,imageformats,iconengines,qt.conf,qt6.conf} \
+         "$work/elsewhere" "$work/here"/*
+  [ -e "$exe" ] || cp "$work/tool.copy" "$exe"
   : >"$work/marker"
   eval "$plant"
-  env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u QT_IM_MODULE -u QT_PLUGIN_PATH \
-      QT_QPA_PLATFORM=xcb PLANTED_MARKER="$work/marker" "$@" "$exe" >"$work/tool.log" 2>&1 &
+  (cd "$work/here" && exec env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u QT_IM_MODULE -u QT_PLUGIN_PATH \
+      QT_QPA_PLATFORM=xcb PLANTED_MARKER="$work/marker" "$@" "$exe") >"$work/tool.log" 2>&1 &
   local tool=$!
   local window
   window=$(find_window '^ULK - Tarnwick Level Selector$')
@@ -69,6 +80,11 @@ for conf in qt.conf qt6.conf; do
     "plant_all \"\$work/elsewhere\"; printf '[Paths]\\nPlugins=%s\\n' \"\$work/elsewhere\" >\"\$work/game/$conf\"" \
     XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
 done
+if [ -n "$unlink_self" ]; then
+  try_case "plugins in the current directory, the executable's name gone before start" \
+    'plant_all "$work/here"' LD_PRELOAD="$unlink_self" UNLINK_SELF="$exe" XDG_CURRENT_DESKTOP=KDE \
+    QT_QPA_PLATFORMTHEME=qt6ct QT_IM_MODULE=planted QT_STYLE_OVERRIDE=planted
+fi
 if [ "$2" = --archive ]; then
   try_case "plugin folders named in QT_PLUGIN_PATH" 'plant_all "$work/elsewhere"' \
     QT_PLUGIN_PATH="$work/elsewhere" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct

@@ -100,7 +100,7 @@ void TX11Frame::Atoms(std::initializer_list<const char *> names, unsigned *atoms
         cookies.append(FApi->internAtom(connection, 0, uint16_t(std::strlen(name)), name));
     for (const xcb_intern_atom_cookie_t &cookie : cookies) {
         xcb_intern_atom_reply_t *reply = FApi->internAtomReply(connection, cookie, nullptr);
-        *atoms++ = reply ? reply->atom : XCB_ATOM_NONE;
+        *atoms++ = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
 }

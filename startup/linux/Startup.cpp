@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <unistd.h>
 
-bool PrepareStartup(const char *program, const QByteArray &exeFolder, const QByteArray &pinnedFolder)
+bool PrepareStartup(const char *argv0, const QByteArray &exeFolder, const QByteArray &pinnedFolder)
 {
+    const char *program = ProgramName(argv0);
 #ifdef ULK_PORTABLE
     // Qt names plugin folders as text only: from a folder whose name is not text the archive's
     // platform plugins could not be found.

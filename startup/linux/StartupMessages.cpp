@@ -93,10 +93,15 @@ void startupMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
+const char *ProgramName(const char *argv0)
+{
+    const char *slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
+    return slash ? slash + 1 : argv0 ? argv0 : "";
+}
+
 StartupMessages::StartupMessages(const char *programName)
 {
-    const char *slash = programName ? std::strrchr(programName, '/') : nullptr;
-    program = slash ? slash + 1 : programName ? programName : "";
+    program = ProgramName(programName);
     // The library loader's reasons are debug messages, off by default: held while Qt starts,
     // shown only if it cannot.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.core.library.debug=true"));
