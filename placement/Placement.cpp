@@ -22,6 +22,12 @@ const int GiveUpMs = 3000;
 
 } // namespace
 
+void KeepOffTaskbar(QWidget *window)
+{
+    if (const auto x11 = TX11Frame::For(window))
+        x11->AddStates({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
 QPoint CentredTopLeft(const QSize &area, const QSize &outer)
 {
     // Integer division rounds toward zero; a negative result becomes 0.
@@ -67,8 +73,19 @@ bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *messa
         return false;
     switch (FX11->Classify(message)) {
     case TX11Frame::Event::FrameStated:
-        if (QMargins stated; FX11->StatedFrame(&stated))
-            PlaceFinally(stated);
+        // A window manager may place a window as it maps it, whatever was asked before: the
+        // final place is asked for once the window is mapped.
+        if (QMargins stated; FX11->StatedFrame(&stated)) {
+            if (FMapped)
+                PlaceFinally(stated);
+            else
+                FStated = stated;
+        }
+        break;
+    case TX11Frame::Event::Mapped:
+        FMapped = true;
+        if (FStated)
+            PlaceFinally(*FStated);
         break;
     case TX11Frame::Event::Reparented:
         FSteadyTicks = 0;

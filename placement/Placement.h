@@ -7,11 +7,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QRect;
 class QSize;
 class QWidget;
 class TX11Frame;
+
+// Keeps a window that belongs to another (a modal box of the main window) off the task bar
+// and the pager, where the window manager lists windows on its own (IceWM lists transient
+// windows). Call before the window is first mapped (from its first showEvent); does nothing
+// where the window system has no such hint.
+void KeepOffTaskbar(QWidget *window);
 
 // Top-left corner that centres a window of the given outer size in an area of the given
 // size, each coordinate rounded down and never below 0.
@@ -60,4 +67,6 @@ private:
     int FPollTimer = 0;
     int FSteadyTicks = 0;
     QMargins FTreeFrame;
+    bool FMapped = false;
+    std::optional<QMargins> FStated;
 };

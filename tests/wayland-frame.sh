@@ -3,7 +3,11 @@
 # Mesa's software EGL) Qt draws the frame, so every buffer the tool attaches is larger than
 # its 271 x 287 client area, and the decoration plugin is mapped. Where EGL does not work on
 # the Wayland display and an X display is named too, the tool comes up on X instead, framed
-# by the window manager.
+# by the window manager, whatever the session type says (Qt tries Wayland first wherever
+# WAYLAND_DISPLAY is set). Where xkbcommon's keyboard descriptions are missing (hidden in a
+# private mount namespace, as root), the tool comes up on X and takes keys there, or, without
+# X, says so in one line and ends with exit code 1; where only a compositor answers and Qt's
+# Wayland plugin is missing, it says that in one line.
 #
 #   tests/wayland-frame.sh EXECUTABLE
 set -euo pipefail
@@ -33,17 +37,67 @@ while read -r width height; do
 done <<<"$sizes"
 echo "ok: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'), decoration plugin mapped)"
 
-# EGL unusable: no EGL vendor library at all.
 start_xvfb
 export DISPLAY=$display
 start_wm openbox
-env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=$wl_socket \
-    __EGL_VENDOR_LIBRARY_FILENAMES=$work/no-such-vendor.json "$exe" >"$work/log2" 2>&1 &
-tool=$!
-window=$(find_window '^ULK - Tarnwick Level Selector$')
-[ -n "$window" ] || { cat "$work/log2"; fail "without EGL, no window came up on X"; }
-wait_until 10 has_frame_extents "$window" || true
-extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
-[ -n "$extents" ] && [ "$extents" != "0, 0, 0, 0" ] || fail "the window on X has no frame"
-stop "$tool"
-echo "ok: where EGL does not work on Wayland, the tool comes up on X with a frame ($extents)"
+
+# Starts the tool (the command given) and checks that its window comes up on X with a frame;
+# $1 names the case.
+framed_on_x() {
+  local name=$1 tool window extents
+  shift
+  "$@" "$exe" >"$work/log2" 2>&1 &
+  tool=$!
+  window=$(find_window '^ULK - Tarnwick Level Selector$')
+  [ -n "$window" ] || { cat "$work/log2"; fail "$name: no window came up on X"; }
+  wait_until 10 has_frame_extents "$window" || true
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+  [ -n "$extents" ] && [ "$extents" != "0, 0, 0, 0" ] || fail "$name: the window on X has no frame"
+  focused "$window"
+  xdotool key Tab Tab space
+  ! ended "$tool" || fail "$name: the tool ended at a key"
+  stop "$tool"
+  echo "ok: $name: the tool comes up on X with a frame ($extents) and takes keys"
+}
+
+# EGL unusable: no EGL vendor library at all.
+for session in unset wayland x11 tty; do
+  session_type=(XDG_SESSION_TYPE="$session")
+  [ "$session" = unset ] && session_type=(-u XDG_SESSION_TYPE)
+  framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
+      WAYLAND_DISPLAY="$wl_socket" __EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json"
+done
+
+if [ "$(id -u)" != 0 ]; then
+  echo "skipped: hiding the keyboard descriptions and Qt's Wayland plugin needs root"
+  exit 0
+fi
+# Runs the rest of the command line with the folder $1 hidden under an empty one.
+cat >"$work/hidden.sh" <<'HIDE'
+mount -t tmpfs none "$1"
+shift
+exec "$@"
+HIDE
+hidden() { unshare -m bash "$work/hidden.sh" "$@"; }
+
+framed_on_x "keyboard descriptions missing, an X display named" \
+    hidden /usr/share/X11 env -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$wl_socket"
+
+# Ends by itself within 20 seconds with exit code 1 and the one line $2; $1 names the case.
+says_and_ends() {
+  local name=$1 line=$2 tool rc=0
+  shift 2
+  "$@" >"$work/out" 2>&1 &
+  tool=$!
+  wait_until 20 ended "$tool" || fail "$name: the tool did not end"
+  wait "$tool" || rc=$?
+  [ "$rc" = 1 ] && [ "$(cat "$work/out")" = "$line" ] || fail "$name: exit code $rc, said: $(cat "$work/out")"
+  echo "ok: $name: one line and exit code 1"
+}
+says_and_ends "keyboard descriptions missing, Wayland only" \
+    "$(basename "$exe"): cannot take keys on Wayland: xkbcommon's keyboard descriptions are missing (/usr/share/X11/xkb, Debian's package xkb-data)" \
+    hidden /usr/share/X11 env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$wl_socket" "$exe"
+plugins=$(qtpaths6 --plugin-dir)
+says_and_ends "Qt's Wayland plugin missing, Wayland only" \
+    "$(basename "$exe"): Qt's Wayland platform plugin is missing (Debian's package qt6-wayland)" \
+    hidden "$plugins/platforms" env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$wl_socket" "$exe"

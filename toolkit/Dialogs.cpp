@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Application.h"
+
 #include "placement/Placement.h"
 
 #include <QMessageBox>
@@ -24,6 +26,10 @@ protected:
     {
         QMessageBox::showEvent(e);
         if (!FCentring) {
+            // A box of the window is no task-bar entry of its own; one shown before there is a
+            // window is the tool's only entry.
+            if (parentWidget())
+                KeepOffTaskbar(this);
             FCentring = new TWindowCentring(this, [](const QWidget *w) { return w->screen()->geometry(); });
             FCentring->Start();
         }
@@ -47,5 +53,6 @@ void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text
 
 void ShowInformation(const QString &text)
 {
-    ShowMessageBox(nullptr, QStringLiteral("Information"), text, TMsgBoxIcon::Information);
+    ShowMessageBox(Application ? Application->MainForm() : nullptr, QStringLiteral("Information"), text,
+                   TMsgBoxIcon::Information);
 }

@@ -6,8 +6,9 @@ class QWidget;
 enum class TMsgBoxIcon { Information, Error };
 
 // A modal box with one OK button (default and cancel button: Enter and Escape close it).
-// Centred on the screen, frame included. Returns once the box is closed.
+// Centred on the screen, frame included; a box with a parent is no task-bar entry of its own.
+// Returns once the box is closed.
 void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, TMsgBoxIcon icon);
 
-// The information dialog, captioned "Information".
+// The information dialog, captioned "Information", a box of the application's main form.
 void ShowInformation(const QString &text);

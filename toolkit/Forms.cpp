@@ -185,6 +185,18 @@ void TForm::showEvent(QShowEvent *e)
     }
 }
 
+void TForm::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || FBorderStyle != QLatin1String("bsToolWindow"))
+        return;
+    // A window manager may offer fullscreen for any window (IceWM's window menu), and Qt's own
+    // caption bar on Wayland offers maximize; a window of one size takes neither.
+    const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (windowState() & grown)
+        setWindowState(windowState() & ~grown);
+}
+
 void TForm::closeEvent(QCloseEvent *e)
 {
     QWidget::closeEvent(e);

@@ -28,6 +28,7 @@ struct TX11Frame::Api
     decltype(&xcb_get_property_value) propertyValue;
     decltype(&xcb_get_property_value_length) propertyValueLength;
     decltype(&xcb_send_event) sendEvent;
+    decltype(&xcb_change_property) changeProperty;
     decltype(&xcb_flush) flush;
 
     bool Load()
@@ -39,7 +40,8 @@ struct TX11Frame::Api
                && xcb.Resolve(getPropertyReply, "xcb_get_property_reply")
                && xcb.Resolve(propertyValue, "xcb_get_property_value")
                && xcb.Resolve(propertyValueLength, "xcb_get_property_value_length")
-               && xcb.Resolve(sendEvent, "xcb_send_event") && xcb.Resolve(flush, "xcb_flush");
+               && xcb.Resolve(sendEvent, "xcb_send_event") && xcb.Resolve(changeProperty, "xcb_change_property")
+               && xcb.Resolve(flush, "xcb_flush");
     }
 
     // The property's 32-bit values, or none where it is not set with that type.
@@ -120,6 +122,18 @@ void TX11Frame::RequestFrameExtents() const
     FApi->flush(static_cast<xcb_connection_t *>(FConnection));
 }
 
+void TX11Frame::AddStates(std::initializer_list<const char *> names) const
+{
+    QVarLengthArray<xcb_atom_t, 4> states(names.size());
+    Atoms(names, states.data());
+    xcb_atom_t netWmState;
+    Atoms({"_NET_WM_STATE"}, &netWmState);
+    auto *connection = static_cast<xcb_connection_t *>(FConnection);
+    FApi->changeProperty(connection, XCB_PROP_MODE_APPEND, FWindow, netWmState, XCB_ATOM_ATOM, 32,
+                         uint32_t(states.size()), states.constData());
+    FApi->flush(connection);
+}
+
 bool TX11Frame::StatedFrame(QMargins *frame) const
 {
     if (!FFrameExtents)
@@ -156,6 +170,12 @@ TX11Frame::Event TX11Frame::Classify(const void *event) const
         const auto *e = static_cast<const xcb_property_notify_event_t *>(event);
         if (e->window == FWindow && e->atom == FFrameExtents)
             return Event::FrameStated;
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        const auto *e = static_cast<const xcb_map_notify_event_t *>(event);
+        if (e->window == FWindow)
+            return Event::Mapped;
         break;
     }
     case XCB_REPARENT_NOTIFY: {

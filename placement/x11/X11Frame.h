@@ -30,7 +30,11 @@ public:
     // in device pixels; none while the window is being reparented.
     QMargins TreeFrame() const;
 
-    enum class Event { Other, FrameStated, Reparented };
+    // Adds these states to the window's _NET_WM_STATE before it is first mapped (Qt keeps
+    // states that it does not set itself when it maps the window).
+    void AddStates(std::initializer_list<const char *> names) const;
+
+    enum class Event { Other, FrameStated, Reparented, Mapped };
     // Classifies an event from the X connection as seen by a native event filter.
     Event Classify(const void *xcbEvent) const;
 
