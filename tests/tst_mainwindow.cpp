@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -30,6 +31,8 @@ private slots:
     void buttonClicks();
     void errorBoxTakesInputWhileShown();
     void closingEndsWithoutWriting();
+    void growingTakenBack_data();
+    void growingTakenBack();
 
 private:
     QWidget *focused() const { return QApplication::focusWidget(); }
@@ -56,6 +59,27 @@ void tst_MainWindow::startState()
     QCOMPARE(f->form().Memo1->MaxLines(), 2);
     QCOMPARE(f->form().windowTitle(), QStringLiteral("ULK - Tarnwick Level Selector"));
     QVERIFY(!QFile::exists(f->listFile()));
+}
+
+void tst_MainWindow::growingTakenBack_data()
+{
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::newRow("maximized, as Qt's own caption bar asks on Wayland") << Qt::WindowMaximized;
+    QTest::newRow("fullscreen, as a window manager's menu asks") << Qt::WindowFullScreen;
+}
+
+// The window keeps its one size and place, and the memo, laid out beyond the window's right
+// edge, stays out of sight.
+void tst_MainWindow::growingTakenBack()
+{
+    QFETCH(Qt::WindowState, state);
+    const QRect before = f->form().geometry();
+    f->form().windowHandle()->setWindowStates(state);
+    QCoreApplication::processEvents();
+    QCOMPARE(f->form().windowState(), Qt::WindowNoState);
+    QCOMPARE(f->form().windowHandle()->windowStates(), Qt::WindowNoState);
+    QTRY_COMPARE(f->form().geometry(), before);
+    QVERIFY(!f->form().rect().intersects(f->form().Memo1->geometry()));
 }
 
 static QStringList tabOrder()
