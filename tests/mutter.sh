@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# On GNOME's compositor, which draws no frame for Wayland windows, the window has Qt's caption
+# bar: under a headless mutter every buffer the tool attaches is larger than its 271 x 287
+# client area, the decoration plugin is mapped and the caption is the window's. What a click
+# on the caption bar's buttons does is checked where the window's code takes it
+# (tst_mainwindow): a headless mutter takes no pointer input from outside.
+#
+#   tests/mutter.sh EXECUTABLE
+set -euo pipefail
+exe=$(realpath "$1")
+source "$(dirname "$0")/harness.sh"
+command -v mutter >/dev/null || { echo "skipped: no mutter"; exit 0; }
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+dbus-run-session -- mutter --headless --wayland --no-x11 --virtual-monitor 1024x768 \
+    --wayland-display=harness-mutter >"$work/mutter.log" 2>&1 &
+mutter_session=$!
+answering() { [ -S "$XDG_RUNTIME_DIR/harness-mutter" ]; }
+wait_until 30 answering || { cat "$work/mutter.log"; fail "mutter did not come up"; }
+
+env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=harness-mutter WAYLAND_DEBUG=client "$exe" \
+    >/dev/null 2>"$work/log" &
+tool=$!
+drawn() {
+  awk '/\.attach\(wl_buffer/ { a = 1 } a && /wl_callback@[0-9]+\.done/ { shown = 1; exit } END { exit !shown }' "$work/log"
+}
+drawn_or_ended() { drawn || ended "$tool"; }
+wait_until 30 drawn_or_ended || true
+if ended "$tool"; then tail -5 "$work/log"; fail "the tool ended"; fi
+maps=$(awk '{ print $6 }' "/proc/$tool/maps" | sort -u)
+grep -q '/libbradient\.so$' <<<"$maps" || fail "no caption bar of Qt's: the decoration plugin is not mapped"
+grep -q 'xdg_toplevel@[0-9]*\.set_title("ULK - Tarnwick Level Selector")' "$work/log" || fail "the caption is not the window's"
+sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p;
+                s/.*wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
+[ -n "$sizes" ] || fail "no buffer was made"
+while read -r width height; do
+  [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "a buffer of $width x $height is no larger than the client area"
+done <<<"$sizes"
+echo "ok: on mutter the tool draws its caption bar (buffers $(tr '\n' ' ' <<<"$sizes" | sed 's/ $//'))"
+stop "$tool" "$mutter_session"
