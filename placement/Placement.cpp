@@ -1,6 +1,6 @@
 #include "Placement.h"
 
-#include "x11/X11Frame.h"
+#include "FrameSource.h"
 
 #include <QCoreApplication>
 #include <QTimerEvent>
@@ -24,8 +24,8 @@ const int GiveUpMs = 3000;
 
 void KeepOffTaskbar(QWidget *window)
 {
-    if (const auto x11 = TX11Frame::For(window))
-        x11->AddStates({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    if (const auto frame = TFrameSource::For(window))
+        frame->KeepOffTaskbar();
 }
 
 QPoint CentredTopLeft(const QSize &area, const QSize &outer)
@@ -49,19 +49,19 @@ void TWindowCentring::Start()
     if (FActive)
         return;
     FActive = true;
-    FX11 = TX11Frame::For(FWindow);
+    FFrame = TFrameSource::For(FWindow);
     QMargins stated;
-    if (FX11 && FX11->StatedFrame(&stated))
+    if (FFrame && FFrame->StatedFrame(&stated))
         return PlaceFinally(stated);
     Place(QMargins());
-    if (!FX11)
+    if (!FFrame)
         return Finish();
     QCoreApplication::instance()->installNativeEventFilter(this);
-    if (FX11->StatesFrames()) {
+    if (FFrame->StatesFrames()) {
         // The window manager takes the native window as it is when asked: a window made
         // before its size was settled (a message box) is given its size and place first.
         FWindow->windowHandle()->setGeometry(FWindow->geometry());
-        FX11->RequestFrameExtents();
+        FFrame->RequestFrameExtents();
     }
     // Nothing runs while the window manager is awaited, only this once, at the end.
     FGiveUpTimer = startTimer(GiveUpMs);
@@ -69,30 +69,30 @@ void TWindowCentring::Start()
 
 bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (!FActive || !FX11 || eventType != "xcb_generic_event_t")
+    if (!FActive || !FFrame)
         return false;
-    switch (FX11->Classify(message)) {
-    case TX11Frame::Event::FrameStated:
+    switch (FFrame->Classify(eventType, message)) {
+    case TFrameSource::Event::FrameStated:
         // A window manager may place a window as it maps it, whatever was asked before: the
         // final place is asked for once the window is mapped.
-        if (QMargins stated; FX11->StatedFrame(&stated)) {
+        if (QMargins stated; FFrame->StatedFrame(&stated)) {
             if (FMapped)
                 PlaceFinally(stated);
             else
                 FStated = stated;
         }
         break;
-    case TX11Frame::Event::Mapped:
+    case TFrameSource::Event::Mapped:
         FMapped = true;
         if (FStated)
             PlaceFinally(*FStated);
         break;
-    case TX11Frame::Event::Reparented:
+    case TFrameSource::Event::Reparented:
         FSteadyTicks = 0;
-        if (!FX11->StatesFrames() && !FPollTimer)
+        if (!FFrame->StatesFrames() && !FPollTimer)
             FPollTimer = startTimer(TickMs);
         break;
-    case TX11Frame::Event::Other:
+    case TFrameSource::Event::Other:
         break;
     }
     return false;
@@ -102,7 +102,7 @@ void TWindowCentring::timerEvent(QTimerEvent *e)
 {
     if (e->timerId() == FGiveUpTimer)
         return Finish();
-    const QMargins frame = FX11->TreeFrame();
+    const QMargins frame = FFrame->TreeFrame();
     if (frame != FTreeFrame) {
         FTreeFrame = frame;
         FSteadyTicks = 0;
@@ -142,8 +142,8 @@ void TWindowCentring::Finish()
             killTimer(*timer);
         *timer = 0;
     }
-    if (FActive && FX11 && QCoreApplication::instance())
+    if (FActive && FFrame && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
     FActive = false;
-    FX11.reset();
+    FFrame.reset();
 }

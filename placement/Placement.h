@@ -12,7 +12,7 @@
 class QRect;
 class QSize;
 class QWidget;
-class TX11Frame;
+class TFrameSource;
 
 // Keeps a window that belongs to another (a modal box of the main window) off the task bar
 // and the pager, where the window manager lists windows on its own (IceWM lists transient
@@ -61,7 +61,7 @@ private:
 
     QWidget *FWindow;
     TArea FArea;
-    std::unique_ptr<TX11Frame> FX11;
+    std::unique_ptr<TFrameSource> FFrame;
     bool FActive = false;
     int FGiveUpTimer = 0;
     int FPollTimer = 0;

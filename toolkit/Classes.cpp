@@ -3,10 +3,10 @@
 #include "Application.h"
 #include "SysUtils.h"
 
+#include "save/ExePath.h"
 #include "save/FileSave.h"
 #include "save/FolderPin.h"
 
-#include <QFile>
 
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
@@ -130,6 +130,6 @@ void TStrings::SaveToFile(const QByteArray &path) const
         if (e.kind() == SaveError::Write)
             throw EWriteError(Messages::WriteError());
         // The path is only shown: bytes that are not valid text become replacement characters.
-        throw EFCreateError(Messages::FCreateError(QFile::decodeName(e.path())));
+        throw EFCreateError(Messages::FCreateError(PathText(e.path())));
     }
 }

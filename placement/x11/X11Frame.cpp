@@ -93,6 +93,16 @@ std::unique_ptr<TX11Frame> TX11Frame::For(QWidget *window)
 
 TX11Frame::~TX11Frame() = default;
 
+std::unique_ptr<TFrameSource> TFrameSource::For(QWidget *window)
+{
+    return TX11Frame::For(window);
+}
+
+void TX11Frame::KeepOffTaskbar() const
+{
+    AddStates({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
 // All asked for before any answer is awaited: one round trip for the lot.
 void TX11Frame::Atoms(std::initializer_list<const char *> names, unsigned *atoms) const
 {
@@ -162,8 +172,10 @@ QMargins TX11Frame::TreeFrame() const
     return {device(m.left()), device(m.top()), device(m.right()), device(m.bottom())};
 }
 
-TX11Frame::Event TX11Frame::Classify(const void *event) const
+TX11Frame::Event TX11Frame::Classify(const QByteArray &eventType, const void *event) const
 {
+    if (eventType != "xcb_generic_event_t")
+        return Event::Other;
     const auto *generic = static_cast<const xcb_generic_event_t *>(event);
     switch (generic->response_type & ~0x80) {
     case XCB_PROPERTY_NOTIFY: {

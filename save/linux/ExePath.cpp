@@ -2,6 +2,8 @@
 #include "ProcLink.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,4 +51,9 @@ QByteArray ProcLinkPath(const QByteArray &link)
 QByteArray ExecutablePath()
 {
     return ProcLinkPath("/proc/self/exe");
+}
+
+QString PathText(const QByteArray &path)
+{
+    return QFile::decodeName(path);
 }

@@ -1,0 +1,139 @@
+#include "save/FolderPin.h"
+
+#include "save/ExePath.h"
+#include "WidePath.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace {
+
+HANDLE handleOf(qintptr pin)
+{
+    return reinterpret_cast<HANDLE>(pin);
+}
+
+// Sharing is checked only against handles opened for data access: a handle opened for its
+// attributes alone would not keep the folder from being renamed. Reading the folder's list
+// is asked first; a folder that the user may only pass through is pinned by that right.
+qintptr openFolder(const QByteArray &folder)
+{
+    if (folder.isEmpty())
+        return FolderPin::Invalid;
+    const std::wstring path = WidePath(folder);
+    for (const DWORD access : {FILE_LIST_DIRECTORY, FILE_TRAVERSE}) {
+        // No FILE_SHARE_DELETE: while the pin is held, the folder cannot be renamed or
+        // removed, so the path it was pinned at keeps naming it.
+        const HANDLE h = ::CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            return reinterpret_cast<qintptr>(h);
+    }
+    return FolderPin::Invalid;
+}
+
+struct FileId
+{
+    DWORD volume = 0;
+    quint64 index = 0;
+    bool known = false;
+
+    bool operator==(const FileId &o) const { return known && o.known && volume == o.volume && index == o.index; }
+};
+
+// The entry itself, a link at the name included, not what it leads to.
+FileId idOf(const std::wstring &path)
+{
+    FileId id;
+    const HANDLE h = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return id;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(h, &info)) {
+        id.volume = info.dwVolumeSerialNumber;
+        id.index = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        id.known = true;
+    }
+    ::CloseHandle(h);
+    return id;
+}
+
+QByteArray finalPath(qintptr pin)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFinalPathNameByHandleW(handleOf(pin), path.data(), DWORD(path.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return ProgramPath(path);
+        }
+        path.resize(n);
+    }
+}
+
+} // namespace
+
+FolderPin::FolderPin(const QByteArray &folder)
+    : FFolder(folder), FHandle(openFolder(folder))
+{
+}
+
+FolderPin FolderPin::OfRunningExecutable(const QByteArray &exe)
+{
+    FolderPin pin;
+    const qsizetype slash = exe.lastIndexOf('/');
+    pin.FFolder = exe.left(slash + 1);
+    pin.FHandle = openFolder(pin.FFolder);
+    if (!pin.Pinned())
+        return pin;
+    // Pinned first: from here on the folder's path cannot be given to another folder, so the
+    // entry named through the pinned folder is the one in it.
+    const FileId running = idOf(WidePath(ExecutablePath()));
+    const FileId entry = idOf(WidePath(pin.CurrentFolder() + exe.mid(slash + 1)));
+    if (!(running == entry)) {
+        ::CloseHandle(handleOf(pin.FHandle));
+        pin.FHandle = Invalid;
+    }
+    return pin;
+}
+
+FolderPin::FolderPin(FolderPin &&other) noexcept
+    : FFolder(std::move(other.FFolder)), FHandle(std::exchange(other.FHandle, Invalid))
+{
+}
+
+FolderPin &FolderPin::operator=(FolderPin &&other) noexcept
+{
+    std::swap(FFolder, other.FFolder);
+    std::swap(FHandle, other.FHandle);
+    return *this;
+}
+
+FolderPin::~FolderPin()
+{
+    if (FHandle != Invalid)
+        ::CloseHandle(handleOf(FHandle));
+}
+
+// Windows names no folder through a handle; the pinned folder cannot move, so its text names it.
+QByteArray FolderPin::PathThroughHandle() const
+{
+    return FFolder;
+}
+
+QByteArray FolderPin::CurrentFolder() const
+{
+    QByteArray path = FHandle == Invalid ? QByteArray() : finalPath(FHandle);
+    if (path.isEmpty())
+        return FFolder;
+    if (!path.endsWith('/'))
+        path += '/';
+    return path;
+}

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The Windows executable under Wine, in Xvfb with openbox, in a game folder named with spaces
+# and accents: the lists that ticks write, byte for byte; a read-only list refused in an error
+# box and kept, then written once it may be; the imported DLLs. Then the unit tests given,
+# built for Windows.
+#   tests/windows.sh EXE [UNIT_TEST_EXE...]
+set -euo pipefail
+exe=$(realpath "$1")
+shift
+source "$(dirname "$0")/harness.sh"
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wine" ] || fail "Wine is missing (scripts/deps --windows)"
+
+# One file that Windows itself can run: only the system's own DLLs imported.
+system_dlls=(advapi32 authz comdlg32 d3d11 d3d9 dwmapi dxgi gdi32 imm32 kernel32 msvcrt netapi32 ole32
+             oleaut32 shcore shell32 shlwapi user32 userenv uxtheme version winmm ws2_32 wtsapi32)
+imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p')
+[ -n "$imports" ] || fail "no imports read from $exe"
+for dll in $imports; do
+  lower=${dll,,}
+  [[ " ${system_dlls[*]} " == *" ${lower%.dll} "* || $lower == api-ms-win-core-* ]] || fail "the executable imports $dll"
+done
+size=$(stat -c %s "$exe")
+[ "$size" -le $((16 * 1024 * 1024)) ] || fail "the executable is $size bytes"
+[[ $(x86_64-w64-mingw32-objdump -p "$exe") == *"(Windows GUI)"* ]] || fail "not a window program"
+
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's processes are no children of this shell: its server ends them all.
+trap '"$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
+start_xvfb
+export DISPLAY=$display
+"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
+ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+start_wm openbox
+
+game="$WINEPREFIX/drive_c/Jeux de course/Épreuves"
+mkdir -p "$game"
+cp "$exe" "$game/ulk-lev-selector.exe"
+list=$game/loadsave.dat
+
+# Starts the tool from another folder; its exit code lands in $work/rc.
+start_tool() {
+  rm -f "$work/rc"
+  (cd / && { "$wine" "$game/ulk-lev-selector.exe" >"$work/tool.log" 2>&1; echo $? >"$work/rc"; }) &
+  window=$(find_window "ULK - Tarnwick Level Selector" 30)
+  [ -n "$window" ] || fail "no window within 30 seconds"
+  client "$window"
+  focused "$window"
+}
+# Clicks at a point of the window as ui/Unit1.ui lays it out (271 x 287), scaled as drawn.
+click_at() {
+  client "$window"
+  xdotool mousemove $((X + $1 * WIDTH / 271)) $((Y + $2 * HEIGHT / 287)) click 1
+}
+# The check boxes' indicators, in catalogue order (ui/Unit1.ui, ui/Levels.cpp).
+declare -A box=([Brazil]="24 120" [Chilly]="24 136" [Vegas]="24 152" [Woody]="24 168" [Death]="24 184"
+                [Italy]="160 120" [Japan]="160 136" [Junk]="160 152" [Loch]="160 168" [Space]="160 184"
+                [Quarry]="160 200" [SteelWorks]="24 200")
+apply() { click_at 136 272; }
+tool_ended() { [ -f "$work/rc" ]; }
+# Closes the box named $1 with Return.
+close_box() {
+  local b
+  b=$(find_window "$1" 20)
+  [ -n "$b" ] || fail "no box \"$1\""
+  focused "$b"
+  xdotool key Return
+}
+# Fails unless loadsave.dat holds exactly the tags given (comma-separated), each in double
+# quotes and ended by CR LF.
+expect_list() {
+  local want=$work/want tag
+  : >"$want"
+  IFS=, read -ra tagged <<<"$2"
+  for tag in "${tagged[@]}"; do printf '"%s"\r\n' "$tag" >>"$want"; done
+  cmp -s "$list" "$want" || fail "$1: loadsave.dat holds $(od -c "$list" | head -5)"
+}
+
+E=Empty
+rows=(
+  "nothing ticked||SPACE SPEEDWAY,$E,$E,$E,$E,$E,$E,$E"
+  "Brazil and Italy|Brazil Italy|BRAZIL,ITALY,$E,$E,$E,$E,$E,$E"
+  "catalogue order, not the columns'|Quarry Japan SteelWorks Chilly|CHILLY INTERNATIONAL,JAPAN,QUARRY,STEELWORKS,$E,$E,$E,$E"
+  "nine ticked, no filler|Brazil Chilly Vegas Woody Death Italy Japan Junk Loch|BRAZIL,CHILLY INTERNATIONAL,VEGAS RUNWAY,WOODY GLEN,DEATHVALLEY,ITALY,JAPAN,JUNKYARD,LOCH NESS"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name ticks expected <<<"$row"
+  rm -f "$list"
+  start_tool
+  for level in $ticks; do click_at ${box[$level]}; done
+  apply
+  close_box "^Information$"
+  wait_until 20 tool_ended || fail "$name: the tool did not end after the completion box"
+  [ "$(cat "$work/rc")" = 0 ] || fail "$name: exit code $(cat "$work/rc")"
+  expect_list "$name" "$expected"
+  echo "ok: $name"
+done
+
+# A read-only list (Wine shows a file without write permission as read-only).
+printf '"JAPAN"\r\n' >"$list"
+chmod a-w "$list"
+start_tool
+click_at ${box[Brazil]}
+apply
+error=$(find_window "^ULK-LEV_SELECTOR$" 20)
+[ -n "$error" ] || fail "read-only list: no error box"
+focused "$error"
+# Qt's message boxes put their text on the clipboard at Ctrl+C; Wine hands it to X.
+xdotool key ctrl+c
+shown_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
+want='Impossible de créer le fichier C:\Jeux de course\Épreuves\loadsave.dat.'
+wait_until 10 shown_text "$want" || fail "read-only list: the box says $(xclip -selection clipboard -o 2>/dev/null)"
+expect_list "read-only list kept" JAPAN
+[ "$(ls -A "$game")" = "$(printf 'loadsave.dat\nulk-lev-selector.exe')" ] || fail "read-only list: left $(ls -A "$game")"
+xdotool key Return
+chmod u+w "$list"
+focused "$window"
+apply
+close_box "^Information$"
+wait_until 20 tool_ended || fail "second Apply: the tool did not end"
+[ "$(cat "$work/rc")" = 0 ] || fail "second Apply: exit code $(cat "$work/rc")"
+expect_list "second Apply" "BRAZIL,$E,$E,$E,$E,$E,$E,$E"
+echo "ok: a read-only list refused and kept; the second Apply in the same window writes it"
+
+for test in "$@"; do
+  name=$(basename "$test" .exe)
+  "$wine" "$(realpath "$test")" -o "$work/$name.txt,txt" >/dev/null 2>&1 || { cat "$work/$name.txt"; fail "$name"; }
+  echo "ok: $name ($(grep -o 'Totals: .*' "$work/$name.txt"))"
+done
+echo "PASS"
