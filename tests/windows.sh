@@ -47,12 +47,13 @@ start_tool() {
   window=$(find_window "ULK - Tarnwick Level Selector" 30)
   [ -n "$window" ] || fail "no window within 30 seconds"
   client "$window"
+  [ "$WIDTH x $HEIGHT" = "271 x 287" ] || fail "the window is $WIDTH x $HEIGHT, not 271 x 287 as laid out"
   focused "$window"
 }
-# Clicks at a point of the window as ui/Unit1.ui lays it out (271 x 287), scaled as drawn.
+# Clicks at a point of the window as ui/Unit1.ui lays it out.
 click_at() {
   client "$window"
-  xdotool mousemove $((X + $1 * WIDTH / 271)) $((Y + $2 * HEIGHT / 287)) click 1
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
 }
 # The check boxes' indicators, in catalogue order (ui/Unit1.ui, ui/Levels.cpp).
 declare -A box=([Brazil]="24 120" [Chilly]="24 136" [Vegas]="24 152" [Woody]="24 168" [Death]="24 184"
