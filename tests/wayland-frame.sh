@@ -97,7 +97,9 @@ says_and_ends() {
 says_and_ends "keyboard descriptions missing, Wayland only" \
     "$(basename "$exe"): cannot take keys on Wayland: xkbcommon's keyboard descriptions are missing (/usr/share/X11/xkb, Debian's package xkb-data)" \
     hidden /usr/share/X11 env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$wl_socket" "$exe"
-plugins=$(qtpaths6 --plugin-dir)
+# The archive's tool has its plugins beside it; the system's build, Qt's installed ones.
+plugins=$(dirname "$exe")/ulk-lev-selector.libs/plugins
+[ -d "$plugins" ] || plugins=$(qtpaths6 --plugin-dir)
 says_and_ends "Qt's Wayland plugin missing, Wayland only" \
     "$(basename "$exe"): Qt's Wayland platform plugin is missing (Debian's package qt6-wayland)" \
     hidden "$plugins/platforms" env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$wl_socket" "$exe"
