@@ -13,14 +13,17 @@ wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wine" ] || fail "Wine is missing (scripts/deps --windows)"
 
-# One file that Windows itself can run: only the system's own DLLs imported.
-system_dlls=(advapi32 authz comdlg32 d3d11 d3d9 dwmapi dxgi gdi32 imm32 kernel32 msvcrt netapi32 ole32
-             oleaut32 shcore shell32 shlwapi user32 userenv uxtheme version winmm ws2_32 wtsapi32)
+# One file that Windows itself can run, loading nobody else's code: at load time it imports
+# only DLLs that Windows takes from its system folder whatever lies beside the executable (its
+# KnownDLLs, and API sets); the other system DLLs are loaded at their first use, after
+# start-up has limited the search to the system folder (app/windows/DelayLoad.cmake).
+known_dlls=(advapi32 comdlg32 gdi32 imm32 kernel32 msvcrt ole32 oleaut32 shcore shell32 shlwapi user32 ws2_32)
 imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p')
 [ -n "$imports" ] || fail "no imports read from $exe"
 for dll in $imports; do
   lower=${dll,,}
-  [[ " ${system_dlls[*]} " == *" ${lower%.dll} "* || $lower == api-ms-win-core-* ]] || fail "the executable imports $dll"
+  [[ " ${known_dlls[*]} " == *" ${lower%.dll} "* || $lower == api-ms-win-core-* ]] \
+    || fail "the executable imports $dll at load time, which Windows looks for beside it first"
 done
 size=$(stat -c %s "$exe")
 [ "$size" -le $((16 * 1024 * 1024)) ] || fail "the executable is $size bytes"

@@ -1,0 +1,31 @@
+# Windows looks for a DLL that an executable imports in the executable's own folder first,
+# unless the DLL is one of its KnownDLLs; a game folder may be writable by others. The
+# system DLLs outside that list that Qt imports are loaded at their first use instead, after
+# start-up has limited the search to the system folder (SetDefaultDllDirectories).
+# tests/windows.sh checks that nothing else is imported at load time.
+set(ULK_DELAYED_DLLS authz d3d11 d3d9 dwmapi dxgi netapi32 userenv uxtheme version winmm wtsapi32)
+
+# ulk_delay_load(TARGET): links TARGET with delay-load import libraries for those DLLs, made
+# from the names that mingw-w64's import libraries define, under the same names in a folder
+# searched first: Qt's static libraries ask for them as -lNAME.
+function(ulk_delay_load target)
+    set(folder ${CMAKE_CURRENT_BINARY_DIR}/delayed)
+    file(MAKE_DIRECTORY ${folder})
+    find_program(ULK_NM NAMES ${CMAKE_NM} x86_64-w64-mingw32-nm REQUIRED)
+    find_program(ULK_DLLTOOL NAMES ${CMAKE_DLLTOOL} x86_64-w64-mingw32-dlltool REQUIRED)
+    foreach(dll IN LISTS ULK_DELAYED_DLLS)
+        find_library(import_${dll} NAMES lib${dll}.a REQUIRED)
+        set(def ${folder}/${dll}.def)
+        set(lib ${folder}/lib${dll}.a)
+        add_custom_command(OUTPUT ${lib}
+            COMMAND ${CMAKE_COMMAND} -DNM=${ULK_NM} -DIMPORT=${import_${dll}} -DDLL=${dll}.dll -DDEF=${def}
+                    -P ${PROJECT_SOURCE_DIR}/app/windows/ImportNames.cmake
+            COMMAND ${ULK_DLLTOOL} --input-def ${def} --output-delaylib ${lib} --dllname ${dll}.dll
+            DEPENDS ${import_${dll}} ${PROJECT_SOURCE_DIR}/app/windows/ImportNames.cmake
+            COMMENT "Delay-load import library for ${dll}.dll")
+        list(APPEND libs ${lib})
+    endforeach()
+    add_custom_target(${target}_delayed DEPENDS ${libs})
+    add_dependencies(${target} ${target}_delayed)
+    target_link_directories(${target} BEFORE PRIVATE ${folder})
+endfunction()
