@@ -13,9 +13,18 @@ command -v mutter >/dev/null || { echo "skipped: no mutter"; exit 0; }
 
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-dbus-run-session -- mutter --headless --wayland --no-x11 --virtual-monitor 1024x768 \
-    --wayland-display=harness-mutter >"$work/mutter.log" 2>&1 &
+# mutter runs on a session bus of its own; the bus's runner does not end it, so its id is kept.
+dbus-run-session -- sh -c 'echo $$ >"$1"; exec mutter --headless --wayland --no-x11 \
+    --virtual-monitor 1024x768 --wayland-display=harness-mutter' mutter "$work/mutter.pid" \
+    >"$work/mutter.log" 2>&1 &
 mutter_session=$!
+mutter_gone() { ! kill -0 "$(cat "$work/mutter.pid")" 2>/dev/null; }
+end_mutter() {
+  [ -s "$work/mutter.pid" ] && kill "$(cat "$work/mutter.pid")" 2>/dev/null
+  wait_until 10 mutter_gone || kill -KILL "$(cat "$work/mutter.pid")" 2>/dev/null || true
+  harness_cleanup
+}
+trap end_mutter EXIT
 answering() { [ -S "$XDG_RUNTIME_DIR/harness-mutter" ]; }
 wait_until 30 answering || { cat "$work/mutter.log"; fail "mutter did not come up"; }
 
@@ -38,4 +47,4 @@ while read -r width height; do
   [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "a buffer of $width x $height is no larger than the client area"
 done <<<"$sizes"
 echo "ok: on mutter the tool draws its caption bar (buffers $(tr '\n' ' ' <<<"$sizes" | sed 's/ $//'))"
-stop "$tool" "$mutter_session"
+stop "$tool"
