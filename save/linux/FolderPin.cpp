@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
 
 namespace {
 
@@ -52,18 +51,6 @@ FolderPin FolderPin::OfRunningExecutable(const QByteArray &exe)
     else if (fd >= 0)
         ::close(fd);
     return pin;
-}
-
-FolderPin::FolderPin(FolderPin &&other) noexcept
-    : FFolder(std::move(other.FFolder)), FHandle(std::exchange(other.FHandle, Invalid))
-{
-}
-
-FolderPin &FolderPin::operator=(FolderPin &&other) noexcept
-{
-    std::swap(FFolder, other.FFolder);
-    std::swap(FHandle, other.FHandle);
-    return *this;
 }
 
 FolderPin::~FolderPin()

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <utility>
 
 namespace {
 
@@ -102,18 +101,6 @@ FolderPin FolderPin::OfRunningExecutable(const QByteArray &exe)
         pin.FHandle = Invalid;
     }
     return pin;
-}
-
-FolderPin::FolderPin(FolderPin &&other) noexcept
-    : FFolder(std::move(other.FFolder)), FHandle(std::exchange(other.FHandle, Invalid))
-{
-}
-
-FolderPin &FolderPin::operator=(FolderPin &&other) noexcept
-{
-    std::swap(FFolder, other.FFolder);
-    std::swap(FHandle, other.FHandle);
-    return *this;
 }
 
 FolderPin::~FolderPin()

@@ -1,31 +1,16 @@
+#include "startup/HeldMessages.h"
 #include "startup/Startup.h"
 
 #include "PlatformChoice.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QLoggingCategory>
-#include <QString>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
-const char *program = "";
-
-struct HeldMessage
-{
-    QtMsgType type;
-    QByteArray category;
-    QString text;
-};
-QList<HeldMessage> heldMessages;
-
-const char LibraryCategory[] = "qt.core.library";
 // Qt says which platforms it tried and why each failed only in its log messages: the wording
 // matched here is Qt 6.4's (qguiapplication.cpp, the xcb and Wayland integrations). Should a
 // later Qt word them otherwise, a display that cannot be opened gets Qt's own lines instead of
@@ -43,11 +28,19 @@ QString unreachablePlatform(const HeldMessage &m)
     return {};
 }
 
+} // namespace
+
+const char *ProgramName(const char *argv0)
+{
+    const char *slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
+    return slash ? slash + 1 : argv0 ? argv0 : "";
+}
+
 // Says in one line that Qt's Wayland plugin is missing where a compositor answers and nothing
 // else could be opened, or that no display could be opened when every platform that Qt tried
 // failed to connect to its window system; otherwise gives Qt's own reason, what the library
 // loader said included.
-void reportFailure(const QString &fatal)
+void ReportStartupFailure(const char *program, const QString &fatal, const QList<HeldMessage> &heldMessages)
 {
     QStringList tried;
     QStringList missing;
@@ -79,50 +72,3 @@ void reportFailure(const QString &fatal)
     std::fprintf(stderr, "%s: %s\n", program, qUtf8Printable(fatal.section(QLatin1Char('\n'), 0, 0)));
 }
 
-// While the application object is being made, Qt's only fatal error is that it could not
-// start a platform plugin: it would abort and leave a core file.
-void startupMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtFatalMsg) {
-        reportFailure(message);
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-    heldMessages.append({type, QByteArray(context.category ? context.category : ""), message});
-}
-
-} // namespace
-
-const char *ProgramName(const char *argv0)
-{
-    const char *slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
-    return slash ? slash + 1 : argv0 ? argv0 : "";
-}
-
-StartupMessages::StartupMessages(const char *programName)
-{
-    program = ProgramName(programName);
-    // The library loader's reasons are debug messages, off by default: held while Qt starts,
-    // shown only if it cannot.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.core.library.debug=true"));
-    qInstallMessageHandler(startupMessage);
-}
-
-StartupMessages::~StartupMessages()
-{
-    Release();
-}
-
-void StartupMessages::Release()
-{
-    if (!FHolding)
-        return;
-    FHolding = false;
-    qInstallMessageHandler(nullptr);
-    QLoggingCategory::setFilterRules(QString());
-    for (const HeldMessage &m : std::as_const(heldMessages)) {
-        if (m.category != LibraryCategory)
-            qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
-    }
-    heldMessages.clear();
-}
