@@ -82,6 +82,22 @@ expect_list() {
   cmp -s "$list" "$want" || fail "$1: loadsave.dat holds $(od -c "$list" | head -5)"
 }
 
+# Task bars list the tool by the application's title: the entry is a window of its own, which
+# Wine maps as an undecorated 1 x 1 window, and the main window, which it owns, is none. Closing
+# the window ends the tool and writes nothing.
+start_tool
+entry=$(find_window "^ULK-LEV_SELECTOR$" 5)
+[ -n "$entry" ] || fail "no window named ULK-LEV_SELECTOR for the task bar"
+[[ $(xprop -id "$entry" _NET_WM_STATE) != *SKIP_TASKBAR* ]] || fail "task bars skip the entry"
+[[ $(xprop -id "$window" _NET_WM_STATE) == *SKIP_TASKBAR* ]] || fail "the main window is a task-bar entry of its own"
+[[ $(xprop -id "$window" WM_TRANSIENT_FOR) == *"$(printf '0x%x' "$entry")" ]] \
+  || fail "the main window does not belong to the entry: $(xprop -id "$window" WM_TRANSIENT_FOR)"
+xdotool key alt+F4
+wait_until 20 tool_ended || fail "the tool did not end when its window was closed"
+[ "$(cat "$work/rc")" = 0 ] || fail "closed window: exit code $(cat "$work/rc")"
+[ ! -e "$list" ] || fail "closing the window wrote loadsave.dat"
+echo "ok: listed as ULK-LEV_SELECTOR, the window its own; closing it writes nothing"
+
 E=Empty
 rows=(
   "nothing ticked||SPACE SPEEDWAY,$E,$E,$E,$E,$E,$E,$E"
@@ -108,9 +124,14 @@ chmod a-w "$list"
 start_tool
 click_at ${box[Brazil]}
 apply
-error=$(find_window "^ULK-LEV_SELECTOR$" 20)
-[ -n "$error" ] || fail "read-only list: no error box"
-focused "$error"
+# The task-bar entry bears the same name: the box is the window of that name that belongs to
+# the main window and takes the focus.
+error_box_up() {
+  error=$(xdotool getwindowfocus 2>/dev/null) \
+    && [ "$(xdotool getwindowname "$error" 2>/dev/null)" = ULK-LEV_SELECTOR ] \
+    && [[ $(xprop -id "$error" WM_TRANSIENT_FOR 2>/dev/null) == *"$(printf '0x%x' "$window")" ]]
+}
+wait_until 20 error_box_up || fail "read-only list: no error box"
 # Qt's message boxes put their text on the clipboard at Ctrl+C; Wine hands it to X.
 xdotool key ctrl+c
 shown_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }

@@ -4,6 +4,7 @@
 #include "Fonts.h"
 #include "SysUtils.h"
 
+#include "placement/TaskbarEntry.h"
 #include "save/FolderPin.h"
 
 #include <QApplication>
@@ -95,12 +96,15 @@ void TApplication::DestroyForms()
     FMainForm = nullptr;
     while (!FForms.empty())
         FForms.pop_back();
+    FTaskbarEntry.reset();
 }
 
 void TApplication::Run()
 {
     if (!FMainForm)
         return;
+    if (!FTaskbarEntry)
+        FTaskbarEntry = TTaskbarEntry::For(FMainForm, FTitle);
     FMainForm->show();
     if (FTerminated)
         return;

@@ -11,6 +11,7 @@
 class Exception;
 class FolderPin;
 class QWidget;
+class TTaskbarEntry;
 
 // The application object: title, forms it owns, the event loop, the end request and the
 // display of unhandled errors. One exists at a time, reachable as Application.
@@ -52,7 +53,8 @@ public:
         }
     }
 
-    // Shows the main form and runs the event loop until the end request is taken.
+    // Shows the main form, listed on the task bar under the title, and runs the event loop
+    // until the end request is taken.
     void Run();
     // Posts the end request and returns at once; nothing is closed or asked.
     void Terminate();
@@ -65,7 +67,7 @@ public:
     // Shows an error that escaped start-up, naming its kind.
     void ShowStartupError(const Exception &e);
 
-    // Destroys the forms, the main form included.
+    // Destroys the forms, the main form included, and the application's task-bar entry.
     void DestroyForms();
 
 protected:
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<FolderPin> FExeFolder;
     QWidget *FMainForm = nullptr;
     std::vector<std::unique_ptr<QWidget>> FForms;
+    std::unique_ptr<TTaskbarEntry> FTaskbarEntry;
     bool FTerminated = false;
     bool FRunning = false;
 };

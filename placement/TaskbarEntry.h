@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+class QString;
+class QWidget;
+
+// The application's entry on the task bar, named with the application's title rather than the
+// main window's caption.
+//
+// Windows names an entry after the window that has it, so there a window of its own, of no
+// size and titled with the application's title, has the entry and owns the main window (an
+// owned window has none); it passes its activation on to the main window (or to the box that
+// blocks it), minimizes and restores the main window with itself, and passes a close on.
+// Linux task bars label the main window themselves (placement/x11/TaskbarEntry.cpp).
+class TTaskbarEntry
+{
+public:
+    // Call before mainWindow is first shown, and destroy the entry after mainWindow. nullptr
+    // where the window system needs no entry of the application's own.
+    static std::unique_ptr<TTaskbarEntry> For(QWidget *mainWindow, const QString &title);
+    virtual ~TTaskbarEntry() = default;
+};
