@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows executable under Wine, in Xvfb with openbox, in a game folder named with spaces
-# and accents: the lists that ticks write, byte for byte; a read-only list refused in an error
-# box and kept, then written once it may be; the imported DLLs. Then the unit tests given,
-# built for Windows.
+# and accents: the task-bar entry; the lists that ticks write, byte for byte; a read-only list
+# refused in an error box and kept, then written once it may be; a platform that cannot start;
+# the imported DLLs. Then the unit tests given, built for Windows.
 #   tests/windows.sh EXE [UNIT_TEST_EXE...]
 set -euo pipefail
 exe=$(realpath "$1")
@@ -44,9 +44,13 @@ cp "$exe" "$game/ulk-lev-selector.exe"
 list=$game/loadsave.dat
 
 # Starts the tool from another folder; its exit code lands in $work/rc.
-start_tool() {
+launch_tool() {
   rm -f "$work/rc"
-  (cd / && { "$wine" "$game/ulk-lev-selector.exe" >"$work/tool.log" 2>&1; echo $? >"$work/rc"; }) &
+  (cd / && { code=0; "$wine" "$game/ulk-lev-selector.exe" >"$work/tool.log" 2>&1 || code=$?; echo $code >"$work/rc"; }) &
+}
+# Starts the tool and waits for its window, laid out as described and holding the focus.
+start_tool() {
+  launch_tool
   window=$(find_window "ULK - Tarnwick Level Selector" 30)
   [ -n "$window" ] || fail "no window within 30 seconds"
   client "$window"
@@ -148,6 +152,24 @@ wait_until 20 tool_ended || fail "second Apply: the tool did not end"
 [ "$(cat "$work/rc")" = 0 ] || fail "second Apply: exit code $(cat "$work/rc")"
 expect_list "second Apply" "BRAZIL,$E,$E,$E,$E,$E,$E,$E"
 echo "ok: a read-only list refused and kept; the second Apply in the same window writes it"
+
+# Qt cannot start its platform (one that it does not have is asked for): one box, captioned as
+# the tool's start-up errors, no window, nothing written, exit code 1. Wine passes no QT_
+# variable of Linux on to Windows programs; the user's environment in the registry reaches
+# them, as on Windows.
+"$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d none /f >/dev/null 2>&1
+rm -f "$list"
+launch_tool
+failure_box=$(find_window "^Erreur d'application$" 30)
+[ -n "$failure_box" ] || fail "no platform: no \"Erreur d'application\" box; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
+[ -z "$(xdotool search --onlyvisible --name ULK 2>/dev/null)" ] || fail "no platform: a window of the tool showed"
+focused "$failure_box"
+xdotool key Return
+wait_until 20 tool_ended || fail "no platform: the tool did not end when its box was closed"
+[ "$(cat "$work/rc")" = 1 ] || fail "no platform: exit code $(cat "$work/rc")"
+[ ! -e "$list" ] || fail "no platform: loadsave.dat written"
+"$wine" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
+echo "ok: no platform: one \"Erreur d'application\" box, exit code 1"
 
 for test in "$@"; do
   name=$(basename "$test" .exe)

@@ -3,6 +3,7 @@
 #include "startup/PluginPathReplay.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
@@ -21,5 +22,11 @@ bool PrepareStartup(const char *, const QByteArray &exeFolder, const QByteArray 
     if (const QString own = QDir(QString::fromUtf8(exeFolder)).canonicalPath(); !own.isEmpty())
         foreign.append(own);
     SetPluginPathsBeforeApplication(foreign, [](const QStringList &) { return QStringList(); });
+
+    // Where no platform starts, Qt 6.4 shows its reason in a box of its own, captioned with the
+    // application's name (the executable's, until the application names itself), before its
+    // fatal error (QGuiApplicationPrivate::createPlatformIntegration). That box is the start-up
+    // error box: it bears the caption of the tool's start-up errors. tests/windows.sh guards it.
+    QCoreApplication::setApplicationName(QStringLiteral("Erreur d'application"));
     return true;
 }
