@@ -29,8 +29,9 @@ LRESULT CALLBACK EntryProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case PassActivation:
         if (const HWND main = MainWindowOf(hwnd); main && GetActiveWindow() == hwnd) {
-            // Qt disables a window that a modal box blocks: the box takes the activation.
-            const HWND target = IsWindowEnabled(main) ? main : GetLastActivePopup(main);
+            // The main window, or the box over it that was last active, as Windows itself
+            // picks for an entry's window that owns others.
+            const HWND target = GetLastActivePopup(main);
             if (IsWindowVisible(target))
                 SetActiveWindow(target);
         }
