@@ -36,6 +36,10 @@ start_xvfb
 export DISPLAY=$display
 "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
 ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# Windows smooths text (ClearType) unless the user turns it off; Wine does not.
+desktop='HKCU\Control Panel\Desktop'
+"$wine" reg add "$desktop" /v FontSmoothing /d 2 /f >/dev/null 2>&1
+"$wine" reg add "$desktop" /v FontSmoothingType /t REG_DWORD /d 2 /f >/dev/null 2>&1
 start_wm openbox
 
 game="$WINEPREFIX/drive_c/Jeux de course/Épreuves"
@@ -48,13 +52,15 @@ launch_tool() {
   rm -f "$work/rc"
   (cd / && { code=0; "$wine" "$game/ulk-lev-selector.exe" >"$work/tool.log" 2>&1 || code=$?; echo $code >"$work/rc"; }) &
 }
-# Starts the tool and waits for its window, laid out as described and holding the focus.
+# Starts the tool and waits for its window, holding the focus and of the size given (by
+# default 271 x 287, as laid out).
 start_tool() {
+  local size=${1:-271 x 287}
   launch_tool
   window=$(find_window "ULK - Tarnwick Level Selector" 30)
   [ -n "$window" ] || fail "no window within 30 seconds"
   client "$window"
-  [ "$WIDTH x $HEIGHT" = "271 x 287" ] || fail "the window is $WIDTH x $HEIGHT, not 271 x 287 as laid out"
+  [ "$WIDTH x $HEIGHT" = "$size" ] || fail "the window is $WIDTH x $HEIGHT, not $size"
   focused "$window"
 }
 # Clicks at a point of the window as ui/Unit1.ui lays it out.
@@ -152,6 +158,19 @@ wait_until 20 tool_ended || fail "second Apply: the tool did not end"
 [ "$(cat "$work/rc")" = 0 ] || fail "second Apply: exit code $(cat "$work/rc")"
 expect_list "second Apply" "BRAZIL,$E,$E,$E,$E,$E,$E,$E"
 echo "ok: a read-only list refused and kept; the second Apply in the same window writes it"
+
+# Display scales (Windows' font smoothing on): the tool is aware of each monitor's scale (its
+# manifest says so, and Qt 6 asks for the same at start), so Qt scales the window, drawn with
+# the scalable face, by the scale and no more.
+for scale in "120|125 %|339 x 359" "144|150 %|407 x 431" "192|200 %|542 x 574"; do
+  IFS='|' read -r dpi name size <<<"$scale"
+  "$wine" reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  start_tool "$size"
+  xdotool key alt+F4
+  wait_until 20 tool_ended || fail "$name: the tool did not end when its window was closed"
+  echo "ok: at $name the window is $size"
+done
+"$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
 
 # Qt cannot start its platform (one that it does not have is asked for): one box, captioned as
 # the tool's start-up errors, no window, nothing written, exit code 1. Wine passes no QT_
