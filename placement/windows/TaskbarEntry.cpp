@@ -121,6 +121,10 @@ std::unique_ptr<TTaskbarEntry> TTaskbarEntry::For(QWidget *mainWindow, const QSt
         return nullptr;
     const auto main = reinterpret_cast<HWND>(mainWindow->winId());
     auto result = std::make_unique<TWindowsTaskbarEntry>(entry, main);
-    ShowWindow(entry, SW_SHOWNA);
+    // Not ShowWindow: Windows documents that a process's first ShowWindow takes the show
+    // command that the process was started with (a shortcut's "Maximized") in place of its
+    // own; that is the main window's to take or refuse. (Wine applies it to neither.)
+    SetWindowPos(entry, nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     return result;
 }
