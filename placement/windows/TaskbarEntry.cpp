@@ -66,7 +66,8 @@ public:
 
     // Qt makes a top-level window's owner its transient parent each time it shows it, which
     // here is none (Qt 6.4, QWindowsWindow::show_sys). The owner is set on the message that
-    // the show sends before the window is visible, so that Windows never lists it.
+    // the show sends before the window is visible, so that Windows never lists it
+    // (tst_taskbarentry: onlyEntryIsTheTitle).
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "windows_generic_MSG")
