@@ -168,6 +168,7 @@ for scale in "120|125 %|339 x 359" "144|150 %|407 x 431" "192|200 %|542 x 574"; 
   start_tool "$size"
   xdotool key alt+F4
   wait_until 20 tool_ended || fail "$name: the tool did not end when its window was closed"
+  [ "$(cat "$work/rc")" = 0 ] || fail "$name: exit code $(cat "$work/rc")"
   echo "ok: at $name the window is $size"
 done
 "$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
