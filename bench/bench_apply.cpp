@@ -62,7 +62,6 @@ void buildAndSave(benchmark::State &state, const QString &folder)
 {
     Window w(folder);
     TLogMemo *memo = w.form->Memo1;
-    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/loadsave.dat"));
     for (auto _ : state) {
         memo->Lines()->Clear();
         memo->AddLine(QStringLiteral("\"BRAZIL\""));
@@ -70,7 +69,7 @@ void buildAndSave(benchmark::State &state, const QString &folder)
         memo->AddLine(QStringLiteral("\"STEELWORKS\""));
         for (int i = memo->Lines()->Count(); i < 8; ++i)
             memo->AddLine(QStringLiteral("\"Empty\""));
-        memo->Lines()->SaveToFile(file);
+        memo->Lines()->SaveToFile(w.application.ExeFolder(), "loadsave.dat");
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "FrameSource.h"
 
-#include <QCoreApplication>
 #include <QTimerEvent>
 #include <QRect>
 #include <QSize>
@@ -14,19 +13,9 @@
 
 namespace {
 
-// The frame read from the window tree is looked at this often once the window is framed, and
-// counts as final after this many looks unchanged.
-const int TickMs = 20;
-const int SteadyTicks = 100 / TickMs;
 const int GiveUpMs = 3000;
 
 } // namespace
-
-void KeepOffTaskbar(QWidget *window)
-{
-    if (const auto frame = TFrameSource::For(window))
-        frame->KeepOffTaskbar();
-}
 
 QPoint CentredTopLeft(const QSize &area, const QSize &outer)
 {
@@ -50,65 +39,23 @@ void TWindowCentring::Start()
         return;
     FActive = true;
     FFrame = TFrameSource::For(FWindow);
-    QMargins stated;
-    if (FFrame && FFrame->StatedFrame(&stated))
-        return PlaceFinally(stated);
+    if (const std::optional<QMargins> frame = FFrame ? FFrame->FinalFrame() : std::nullopt)
+        return PlaceFinally(*frame);
     Place(QMargins());
     if (!FFrame)
         return Finish();
-    QCoreApplication::instance()->installNativeEventFilter(this);
-    if (FFrame->StatesFrames()) {
-        // The window manager takes the native window as it is when asked: a window made
-        // before its size was settled (a message box) is given its size and place first.
-        FWindow->windowHandle()->setGeometry(FWindow->geometry());
-        FFrame->RequestFrameExtents();
-    }
-    // Nothing runs while the window manager is awaited, only this once, at the end.
+    FFrame->AwaitFinalFrame([this](const QMargins &frame) { PlaceFinally(frame); });
+    // Nothing runs while the window system is awaited, only this once, at the end.
     FGiveUpTimer = startTimer(GiveUpMs);
-}
-
-bool TWindowCentring::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
-{
-    if (!FActive || !FFrame)
-        return false;
-    switch (FFrame->Classify(eventType, message)) {
-    case TFrameSource::Event::FrameStated:
-        // A window manager may place a window as it maps it, whatever was asked before: the
-        // final place is asked for once the window is mapped.
-        if (QMargins stated; FFrame->StatedFrame(&stated)) {
-            if (FMapped)
-                PlaceFinally(stated);
-            else
-                FStated = stated;
-        }
-        break;
-    case TFrameSource::Event::Mapped:
-        FMapped = true;
-        if (FStated)
-            PlaceFinally(*FStated);
-        break;
-    case TFrameSource::Event::Reparented:
-        FSteadyTicks = 0;
-        if (!FFrame->StatesFrames() && !FPollTimer)
-            FPollTimer = startTimer(TickMs);
-        break;
-    case TFrameSource::Event::Other:
-        break;
-    }
-    return false;
 }
 
 void TWindowCentring::timerEvent(QTimerEvent *e)
 {
-    if (e->timerId() == FGiveUpTimer)
-        return Finish();
-    const QMargins frame = FFrame->TreeFrame();
-    if (frame != FTreeFrame) {
-        FTreeFrame = frame;
-        FSteadyTicks = 0;
-    } else if (++FSteadyTicks >= SteadyTicks) {
-        PlaceFinally(frame);
-    }
+    if (e->timerId() != FGiveUpTimer)
+        return QObject::timerEvent(e);
+    // Destroying the source stops the wait.
+    FFrame.reset();
+    Finish();
 }
 
 void TWindowCentring::PlaceFinally(const QMargins &deviceFrame)
@@ -135,15 +82,12 @@ void TWindowCentring::Place(const QMargins &deviceFrame)
     FWindow->setGeometry(QRect(area.topLeft() + logical, FWindow->size()));
 }
 
+// The source is kept: Finish may run inside the source's own call of final, and the source must
+// still be there when that call returns.
 void TWindowCentring::Finish()
 {
-    for (int *timer : {&FGiveUpTimer, &FPollTimer}) {
-        if (*timer)
-            killTimer(*timer);
-        *timer = 0;
-    }
-    if (FActive && FFrame && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+    if (FGiveUpTimer)
+        killTimer(FGiveUpTimer);
+    FGiveUpTimer = 0;
     FActive = false;
-    FFrame.reset();
 }

@@ -21,3 +21,9 @@ public:
     static std::unique_ptr<TTaskbarEntry> For(QWidget *mainWindow, const QString &title);
     virtual ~TTaskbarEntry() = default;
 };
+
+// Keeps a window that belongs to another (a modal box of the main window) off the task bar
+// and the pager, where the window system would list it on its own (IceWM lists transient
+// windows). Call before the window is first mapped (from its first showEvent). Windows lists
+// no window that has an owner, so there it does nothing.
+void KeepOffTaskbar(QWidget *window);

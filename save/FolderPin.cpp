@@ -1,6 +1,42 @@
 #include "FolderPin.h"
 
+#include "FolderHandle.h"
+
 #include <utility>
+
+namespace {
+
+qintptr openFolder(const QByteArray &folder)
+{
+    return folder.isEmpty() ? FolderPin::Invalid : FolderHandle::Open(folder);
+}
+
+QByteArray endingWithSeparator(QByteArray path)
+{
+    if (!path.endsWith('/'))
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+FolderPin::FolderPin(const QByteArray &folder)
+    : FFolder(folder), FHandle(openFolder(folder))
+{
+}
+
+FolderPin FolderPin::OfRunningExecutable(const QByteArray &exe)
+{
+    FolderPin pin;
+    const qsizetype slash = exe.lastIndexOf('/');
+    pin.FFolder = exe.left(slash + 1);
+    pin.FHandle = openFolder(pin.FFolder);
+    if (pin.Pinned() && !FolderHandle::HoldsRunningExecutable(pin, exe.mid(slash + 1))) {
+        FolderHandle::Close(pin.FHandle);
+        pin.FHandle = Invalid;
+    }
+    return pin;
+}
 
 // Moving hands the handle on: the pin moved from holds none, and its destructor closes nothing.
 FolderPin::FolderPin(FolderPin &&other) noexcept
@@ -13,4 +49,22 @@ FolderPin &FolderPin::operator=(FolderPin &&other) noexcept
     std::swap(FFolder, other.FFolder);
     std::swap(FHandle, other.FHandle);
     return *this;
+}
+
+FolderPin::~FolderPin()
+{
+    if (FHandle != Invalid)
+        FolderHandle::Close(FHandle);
+}
+
+QByteArray FolderPin::PathThroughHandle() const
+{
+    const QByteArray path = FHandle == Invalid ? QByteArray() : FolderHandle::PathThrough(FHandle);
+    return path.isEmpty() ? FFolder : endingWithSeparator(path);
+}
+
+QByteArray FolderPin::CurrentFolder() const
+{
+    const QByteArray path = FHandle == Invalid ? QByteArray() : FolderHandle::PathNow(FHandle);
+    return path.isEmpty() ? FFolder : endingWithSeparator(path);
 }

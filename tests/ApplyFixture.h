@@ -16,8 +16,12 @@ class ApplyFixture
 public:
     ApplyFixture();
     explicit ApplyFixture(const QString &exeFolder);
+    // The folder pinned at start is pinnedFolder, while the executable's path that the
+    // application is told is exeName, which may name another folder.
+    ApplyFixture(const QString &pinnedFolder, const QByteArray &exeName);
     ~ApplyFixture();
 
+    // The folder pinned at start.
     QString folder() const { return FFolder; }
     QString listFile() const { return FFolder + QStringLiteral("/loadsave.dat"); }
     TForm1 &form() { return *FForm; }

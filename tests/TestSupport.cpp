@@ -24,7 +24,7 @@ void MessageBoxCloser::poll()
     if (!box || !box->isVisible())
         return;
     boxes.append({box->windowTitle(), box->text(), box->icon(),
-                  Application && Application->Terminated()});
+                  Application && Application->Terminated(), box->parentWidget()});
     box->button(QMessageBox::Ok)->click();
 }
 

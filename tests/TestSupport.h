@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QTimer;
+class QWidget;
 class TForm1;
 
 // Closes every message box that comes up while it lives, the way a person would (OK), and
@@ -22,6 +23,8 @@ public:
         QString text;
         QMessageBox::Icon icon;
         bool endRequestedWhileShown;
+        // The window the box belongs to.
+        const QWidget *parent;
     };
 
     explicit MessageBoxCloser(QObject *parent = nullptr);

@@ -154,6 +154,8 @@ void tst_Apply::completionBoxThenEndRequest()
     QCOMPARE(shown[0].text, QStringLiteral("Done! Load Saved Games... Enjoy! ;-)"));
     QCOMPARE(shown[0].icon, QMessageBox::Information);
     QVERIFY2(!shown[0].endRequestedWhileShown, "the end request came before the box was closed");
+    // A box of the window that applied, whichever form the application holds as its main one.
+    QCOMPARE(shown[0].parent, static_cast<const QWidget *>(&f.form()));
     QVERIFY(f.application().Terminated());
     // The list stays in the memo, against its MaxLines of 2: nothing trims it.
     QCOMPARE(f.form().Memo1->MaxLines(), 2);

@@ -24,7 +24,8 @@
 
 // Apply's save beside the executable, seen from the folder: a planted link, folders that
 // refuse new entries, executables whose path is not text or that no longer have one, a
-// read-only list, and the folder swapped while the window is open.
+// read-only list, the folder swapped while the window is open, and an executable's path whose
+// text names another folder than the one pinned.
 class tst_SaveBeside : public QObject
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ private slots:
     void folderSwappedWhileOpen_data();
     void folderSwappedWhileOpen();
     void folderSwappedUnderTheRunningTool();
+    void pinnedFolderWhateverThePathSays_data();
+    void pinnedFolderWhateverThePathSays();
 };
 
 namespace {
@@ -352,6 +355,45 @@ void tst_SaveBeside::folderSwappedUnderTheRunningTool()
     QCOMPARE(readFile(moved + QStringLiteral("/loadsave.dat")), quarryList);
     QCOMPARE(strayFiles(moved, {"loadsave.dat", "tool"}), QStringList());
     QCOMPARE(strayFiles(other, {}), QStringList());
+}
+
+void tst_SaveBeside::pinnedFolderWhateverThePathSays_data()
+{
+    QTest::addColumn<QString>("pathFolder");
+    QTest::addColumn<bool>("swapped");
+    QTest::newRow("the executable's path names another folder") << QStringLiteral("other") << false;
+    QTest::newRow("the path reaches the folder through a link, the folder swapped since the pin")
+        << QStringLiteral("link") << true;
+}
+
+// The folder pinned at start is the one written, whatever the executable's path says as text
+// by the time of Apply: nothing goes to the folder that the text names.
+void tst_SaveBeside::pinnedFolderWhateverThePathSays()
+{
+    QFETCH(QString, pathFolder);
+    QFETCH(bool, swapped);
+    const SharedParent parent;
+    QVERIFY(parent.ready);
+    const QString &game = parent.game, &moved = parent.moved, &other = parent.other;
+    const QString link = parent.temp.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(game, link));
+    const QString exe = parent.temp.filePath(pathFolder) + QStringLiteral("/ulk-lev-selector");
+    ApplyFixture f(game, QFile::encodeName(exe));
+    tickLevels(f.form(), {"CheckBox12"});
+    if (swapped) {
+        QVERIFY(QDir().rename(game, moved));
+        QVERIFY(QDir().mkdir(game));
+    }
+
+    const auto shown = f.click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].caption, QStringLiteral("Information"));
+    const QString pinned = swapped ? moved : game;
+    QCOMPARE(readFile(pinned + QStringLiteral("/loadsave.dat")), quarryList);
+    QCOMPARE(strayFiles(pinned, {"loadsave.dat"}), QStringList());
+    QCOMPARE(strayFiles(other, {}), QStringList());
+    if (swapped)
+        QCOMPARE(strayFiles(game, {}), QStringList());
 }
 
 QTEST_MAIN(tst_SaveBeside)

@@ -1,11 +1,9 @@
 #include "Classes.h"
 
-#include "Application.h"
 #include "SysUtils.h"
 
 #include "save/ExePath.h"
 #include "save/FileSave.h"
-#include "save/FolderPin.h"
 
 
 namespace {
@@ -116,16 +114,10 @@ void TStrings::Changed()
         OnChange(nullptr);
 }
 
-void TStrings::SaveToFile(const QByteArray &path) const
+void TStrings::SaveToFile(const FolderPin &folder, const QByteArray &name) const
 {
-    const QByteArray folder = ExtractFilePath(path);
-    const QByteArray name = path.mid(folder.size());
     try {
-        // Beside the executable means the folder it was started from, pinned at start.
-        if (Application && Application->ExeFolder().Folder() == folder)
-            SaveFileAtomically(Application->ExeFolder(), name, Text().toLatin1());
-        else
-            SaveFileAtomically(FolderPin(folder), name, Text().toLatin1());
+        SaveFileAtomically(folder, name, Text().toLatin1());
     } catch (const SaveError &e) {
         if (e.kind() == SaveError::Write)
             throw EWriteError(Messages::WriteError());

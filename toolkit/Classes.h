@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class FolderPin;
 class QObject;
 
 using TObject = QObject;
@@ -41,10 +42,11 @@ public:
     void EndUpdate();
     int UpdateCount() const { return FUpdateCount; }
 
-    // Writes Text(), one byte per character, to the file at path (bytes, as the file system
-    // names it); the old file is replaced only by a complete new one. Throws EFCreateError
-    // or EWriteError.
-    void SaveToFile(const QByteArray &path) const;
+    // Writes Text(), one byte per character, to the file called name (bytes, as the file
+    // system names it) in the pinned folder, wherever that folder is by now; the old file is
+    // replaced only by a complete new one. Throws EFCreateError, naming the file where its
+    // folder is now, or EWriteError.
+    void SaveToFile(const FolderPin &folder, const QByteArray &name) const;
 
     TNotifyEvent OnChange;
 

@@ -1,8 +1,7 @@
 #include "Dialogs.h"
 
-#include "Application.h"
-
 #include "placement/Placement.h"
+#include "placement/TaskbarEntry.h"
 
 #include <QMessageBox>
 #include <QScreen>
@@ -51,8 +50,7 @@ void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text
     box.exec();
 }
 
-void ShowInformation(const QString &text)
+void ShowInformation(QWidget *parent, const QString &text)
 {
-    ShowMessageBox(Application ? Application->MainForm() : nullptr, QStringLiteral("Information"), text,
-                   TMsgBoxIcon::Information);
+    ShowMessageBox(parent, QStringLiteral("Information"), text, TMsgBoxIcon::Information);
 }

@@ -10,5 +10,5 @@ enum class TMsgBoxIcon { Information, Error };
 // Returns once the box is closed.
 void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, TMsgBoxIcon icon);
 
-// The information dialog, captioned "Information", a box of the application's main form.
-void ShowInformation(const QString &text);
+// The information dialog, captioned "Information", a box of parent (the window that shows it).
+void ShowInformation(QWidget *parent, const QString &text);

@@ -7,13 +7,11 @@
 #include "toolkit/Application.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/StdCtrls.h"
-#include "toolkit/SysUtils.h"
 
 void Apply(TForm1 &form)
 {
     TLogMemo *memo = form.Memo1;
     memo->Lines()->Clear();
-    const QByteArray fileName = ExtractFilePath(Application->ExeName()) + "loadsave.dat";
 
     for (const TLevel &level : Levels) {
         if ((form.*level.Box)->Checked())
@@ -26,7 +24,8 @@ void Apply(TForm1 &form)
     for (int i = memo->Lines()->Count(); i < LevelListLength; ++i)
         memo->AddLine(QLatin1String(EmptyTag));
 
-    memo->Lines()->SaveToFile(fileName);
-    ShowInformation(QStringLiteral("Done! Load Saved Games... Enjoy! ;-)"));
+    // Beside the executable means the folder that main pinned at start, wherever it is now.
+    memo->Lines()->SaveToFile(Application->ExeFolder(), "loadsave.dat");
+    ShowInformation(&form, QStringLiteral("Done! Load Saved Games... Enjoy! ;-)"));
     Application->Terminate();
 }

@@ -129,3 +129,7 @@ std::unique_ptr<TTaskbarEntry> TTaskbarEntry::For(QWidget *mainWindow, const QSt
                  SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     return result;
 }
+
+void KeepOffTaskbar(QWidget *)
+{
+}

@@ -1,6 +1,5 @@
 #include "placement/FrameSource.h"
 
-#include <QByteArray>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,23 +14,14 @@ class TWindowsFrame : public TFrameSource
 public:
     explicit TWindowsFrame(QWindow *handle) : FHandle(handle) {}
 
-    bool StatedFrame(QMargins *frame) const override
-    {
-        *frame = TreeFrame();
-        return true;
-    }
-    bool StatesFrames() const override { return true; }
-    void RequestFrameExtents() const override {}
-    QMargins TreeFrame() const override
+    std::optional<QMargins> FinalFrame() const override
     {
         const QMargins m = FHandle->frameMargins();
         const qreal ratio = FHandle->devicePixelRatio();
         auto device = [ratio](int v) { return int(std::lround(v * ratio)); };
-        return {device(m.left()), device(m.top()), device(m.right()), device(m.bottom())};
+        return QMargins(device(m.left()), device(m.top()), device(m.right()), device(m.bottom()));
     }
-    // A window with an owner is no task-bar entry on Windows.
-    void KeepOffTaskbar() const override {}
-    Event Classify(const QByteArray &, const void *) const override { return Event::Other; }
+    void AwaitFinalFrame(TFinal final) override { final(*FinalFrame()); }
 
 private:
     QWindow *FHandle;

@@ -1,5 +1,7 @@
 #include "placement/TaskbarEntry.h"
 
+#include "X11Frame.h"
+
 #include <QString>
 
 // Linux task bars label the main window themselves, from its caption, its class or its icon
@@ -7,4 +9,11 @@
 std::unique_ptr<TTaskbarEntry> TTaskbarEntry::For(QWidget *, const QString &)
 {
     return nullptr;
+}
+
+// Does nothing where the window system has no such hint (Wayland, offscreen).
+void KeepOffTaskbar(QWidget *window)
+{
+    if (const auto frame = TX11Frame::For(window))
+        frame->AddStates({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }

@@ -93,16 +93,6 @@ std::unique_ptr<TX11Frame> TX11Frame::For(QWidget *window)
 
 TX11Frame::~TX11Frame() = default;
 
-std::unique_ptr<TFrameSource> TFrameSource::For(QWidget *window)
-{
-    return TX11Frame::For(window);
-}
-
-void TX11Frame::KeepOffTaskbar() const
-{
-    AddStates({"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-}
-
 // All asked for before any answer is awaited: one round trip for the lot.
 void TX11Frame::Atoms(std::initializer_list<const char *> names, unsigned *atoms) const
 {

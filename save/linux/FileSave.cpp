@@ -1,11 +1,11 @@
 #include "save/FileSave.h"
 
 #include "save/FolderPin.h"
+#include "save/TemporaryName.h"
 #include "FileAttributes.h"
 #include "FileHandle.h"
 
 #include <QByteArray>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,15 +50,6 @@ bool syncData(int fd)
     return ::fdatasync(fd) == 0 || errno == EINVAL;
 }
 
-QByteArray temporaryName(const QByteArray &name)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray tmp = name + '.';
-    for (int i = 0; i < 6; ++i)
-        tmp += digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))];
-    return tmp;
-}
-
 // The folder refuses new entries or their removal, and the runner may write the file: it
 // is written over in place. Writing before truncating takes no new block where the list
 // shrinks or keeps its size, so a full disk cannot leave the file empty.
@@ -97,7 +88,7 @@ bool createNew(int dir, const QByteArray &name, bool mayName, NewFile &file)
     if (file.handle.valid() || !unsupported(errno) || !mayName)
         return file.handle.valid();
     for (int tries = 0; tries < 100; ++tries) {
-        const QByteArray tmp = temporaryName(name);
+        const QByteArray tmp = TemporaryName(name);
         file.handle.reset(::openat(dir, tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file.handle.valid()) {
             file.name = tmp;
@@ -114,7 +105,7 @@ bool nameUnnamed(int dir, const NewFile &file, const QByteArray &name, QByteArra
 {
     const QByteArray self = HandlePath(file.handle.get());
     for (int tries = 0; tries < 100; ++tries) {
-        const QByteArray tmp = temporaryName(name);
+        const QByteArray tmp = TemporaryName(name);
         // AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH; the /proc link serves any user.
         if (::linkat(AT_FDCWD, self.constData(), dir, tmp.constData(), AT_SYMLINK_FOLLOW) == 0) {
             *given = tmp;

@@ -1,10 +1,10 @@
 #include "save/FileSave.h"
 
 #include "save/FolderPin.h"
+#include "save/TemporaryName.h"
 #include "WidePath.h"
 
 #include <QByteArray>
-#include <QRandomGenerator>
 
 #include <windows.h>
 
@@ -21,20 +21,11 @@ struct Target
     [[noreturn]] void fail(SaveError::Kind kind) const { throw SaveError(kind, pin.CurrentFolder() + name); }
 };
 
-QByteArray temporaryName(const QByteArray &name)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray tmp = name + '.';
-    for (int i = 0; i < 6; ++i)
-        tmp += digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))];
-    return tmp + ".tmp";
-}
-
 // A fresh file in the folder that nobody else may open while it is written.
 HANDLE createNew(const QByteArray &folder, const QByteArray &name, std::wstring *path)
 {
     for (int tries = 0; tries < 100; ++tries) {
-        *path = WidePath(folder + temporaryName(name));
+        *path = WidePath(folder + TemporaryName(name) + ".tmp");
         const HANDLE h = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return h;

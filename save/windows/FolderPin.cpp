@@ -1,7 +1,10 @@
-#include "save/FolderPin.h"
+#include "save/FolderHandle.h"
 
 #include "save/ExePath.h"
+#include "save/FolderPin.h"
 #include "WidePath.h"
+
+#include <QByteArray>
 
 #include <windows.h>
 
@@ -11,26 +14,6 @@ namespace {
 HANDLE handleOf(qintptr pin)
 {
     return reinterpret_cast<HANDLE>(pin);
-}
-
-// Sharing is checked only against handles opened for data access: a handle opened for its
-// attributes alone would not keep the folder from being renamed. Reading the folder's list
-// is asked first; a folder that the user may only pass through is pinned by that right.
-qintptr openFolder(const QByteArray &folder)
-{
-    if (folder.isEmpty())
-        return FolderPin::Invalid;
-    const std::wstring path = WidePath(folder);
-    for (const DWORD access : {FILE_LIST_DIRECTORY, FILE_TRAVERSE}) {
-        // No FILE_SHARE_DELETE: while the pin is held, the folder cannot be renamed or
-        // removed, so the path it was pinned at keeps naming it.
-        const HANDLE h = ::CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            return reinterpret_cast<qintptr>(h);
-    }
-    return FolderPin::Invalid;
 }
 
 struct FileId
@@ -61,11 +44,36 @@ FileId idOf(const std::wstring &path)
     return id;
 }
 
-QByteArray finalPath(qintptr pin)
+} // namespace
+
+// Sharing is checked only against handles opened for data access: a handle opened for its
+// attributes alone would not keep the folder from being renamed. Reading the folder's list
+// is asked first; a folder that the user may only pass through is pinned by that right.
+qintptr FolderHandle::Open(const QByteArray &folder)
+{
+    const std::wstring path = WidePath(folder);
+    for (const DWORD access : {FILE_LIST_DIRECTORY, FILE_TRAVERSE}) {
+        // No FILE_SHARE_DELETE: while the pin is held, the folder cannot be renamed or
+        // removed, so the path it was pinned at keeps naming it.
+        const HANDLE h = ::CreateFileW(path.c_str(), access | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+            return reinterpret_cast<qintptr>(h);
+    }
+    return FolderPin::Invalid;
+}
+
+void FolderHandle::Close(qintptr handle)
+{
+    ::CloseHandle(handleOf(handle));
+}
+
+QByteArray FolderHandle::PathNow(qintptr handle)
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetFinalPathNameByHandleW(handleOf(pin), path.data(), DWORD(path.size()),
+        const DWORD n = ::GetFinalPathNameByHandleW(handleOf(handle), path.data(), DWORD(path.size()),
                                                     FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n == 0)
             return {};
@@ -77,50 +85,17 @@ QByteArray finalPath(qintptr pin)
     }
 }
 
-} // namespace
-
-FolderPin::FolderPin(const QByteArray &folder)
-    : FFolder(folder), FHandle(openFolder(folder))
-{
-}
-
-FolderPin FolderPin::OfRunningExecutable(const QByteArray &exe)
-{
-    FolderPin pin;
-    const qsizetype slash = exe.lastIndexOf('/');
-    pin.FFolder = exe.left(slash + 1);
-    pin.FHandle = openFolder(pin.FFolder);
-    if (!pin.Pinned())
-        return pin;
-    // Pinned first: from here on the folder's path cannot be given to another folder, so the
-    // entry named through the pinned folder is the one in it.
-    const FileId running = idOf(WidePath(ExecutablePath()));
-    const FileId entry = idOf(WidePath(pin.CurrentFolder() + exe.mid(slash + 1)));
-    if (!(running == entry)) {
-        ::CloseHandle(handleOf(pin.FHandle));
-        pin.FHandle = Invalid;
-    }
-    return pin;
-}
-
-FolderPin::~FolderPin()
-{
-    if (FHandle != Invalid)
-        ::CloseHandle(handleOf(FHandle));
-}
-
 // Windows names no folder through a handle; the pinned folder cannot move, so its text names it.
-QByteArray FolderPin::PathThroughHandle() const
+QByteArray FolderHandle::PathThrough(qintptr)
 {
-    return FFolder;
+    return {};
 }
 
-QByteArray FolderPin::CurrentFolder() const
+// Pinned first: from then on the folder's path cannot be given to another folder, so the entry
+// named through the pinned folder is the one in it.
+bool FolderHandle::HoldsRunningExecutable(const FolderPin &pin, const QByteArray &name)
 {
-    QByteArray path = FHandle == Invalid ? QByteArray() : finalPath(FHandle);
-    if (path.isEmpty())
-        return FFolder;
-    if (!path.endsWith('/'))
-        path += '/';
-    return path;
+    const FileId running = idOf(WidePath(ExecutablePath()));
+    const FileId entry = idOf(WidePath(pin.CurrentFolder() + name));
+    return running == entry;
 }

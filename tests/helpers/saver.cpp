@@ -39,10 +39,10 @@ QString save(const QString &folder, const QString &which, long times)
 {
     TStrings lines;
     lines.SetText(listText(which));
-    const QByteArray file = QFile::encodeName(folder + QStringLiteral("/loadsave.dat"));
+    const FolderPin pin(QFile::encodeName(folder + QLatin1Char('/')));
     for (long i = 0; i < times; ++i) {
         try {
-            lines.SaveToFile(file);
+            lines.SaveToFile(pin, "loadsave.dat");
         } catch (const Exception &e) {
             return QStringLiteral("%1: %2").arg(QString::fromLatin1(e.ClassName()), e.Message());
         }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+class FolderPin;
+class QByteArray;
+
+// The system's side of FolderPin (linux/FolderPin.cpp, windows/FolderPin.cpp): the calls that
+// open, check, name and close a folder's handle. What the pin does with them is FolderPin.cpp's.
+namespace FolderHandle {
+
+// A handle of the folder (text ending with its separator, not empty), or FolderPin::Invalid.
+qintptr Open(const QByteArray &folder);
+void Close(qintptr handle);
+// Where the folder is now, as the system names it; empty where it does not tell.
+QByteArray PathNow(qintptr handle);
+// A path that names the folder through its handle, for what takes paths only; empty where the
+// system has none.
+QByteArray PathThrough(qintptr handle);
+// Whether the entry name in the pinned folder is the running executable.
+bool HoldsRunningExecutable(const FolderPin &pin, const QByteArray &name);
+
+} // namespace FolderHandle
