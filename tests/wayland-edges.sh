@@ -71,11 +71,11 @@ says_and_ends "keyboard descriptions missing, X display $dead_x dead" 20 \
     hidden /usr/share/X11 env -u QT_QPA_PLATFORM DISPLAY="$dead_x" WAYLAND_DISPLAY="$wl_socket" "$exe"
 
 start_xvfb
+export DISPLAY=$display
 start_wm openbox
 hidden /usr/share/X11 env QT_QPA_PLATFORM=Wayland DISPLAY="$display" WAYLAND_DISPLAY="$wl_socket" \
     "$exe" >"$work/log2" 2>&1 &
 tool=$!
-export DISPLAY=$display
 window=$(find_window '^ULK - Tarnwick Level Selector$')
 [ -n "$window" ] || { stop "$tool"; fail "QT_QPA_PLATFORM=Wayland, keyboard descriptions missing: no window on X: $(tail -3 "$work/log2")"; }
 focused "$window"
