@@ -61,14 +61,14 @@ void RestrictPluginPaths(const QByteArray &exeFolder, const QByteArray &pinnedFo
 #endif
     });
 
-    const QByteArray platformPath = qgetenv(PlatformPathVariable);
 #ifdef ULK_ARCHIVE_PLUGINS
-    const QByteArray kept;
+    qunsetenv(PlatformPathVariable);
 #else
+    const QByteArray platformPath = qgetenv(PlatformPathVariable);
     const QByteArray kept = KeptPlatformPluginPath(platformPath, QDir(QFile::decodeName(platformPath)).canonicalPath(), foreign);
-#endif
     if (kept.isEmpty())
         qunsetenv(PlatformPathVariable);
     else
         qputenv(PlatformPathVariable, kept);
+#endif
 }
