@@ -12,7 +12,8 @@ int main(int, char *argv[])
     // Read once: the folder that holds the executable now, not whatever its path names later.
     const QByteArray exe = ExecutablePath();
     FolderPin exeFolder = FolderPin::OfRunningExecutable(exe);
-    if (!PrepareStartup(argv[0], ExtractFilePath(exe), exeFolder.PathThroughHandle()))
+    const QByteArray pinned = exeFolder.Pinned() ? exeFolder.PathThroughHandle() : QByteArray();
+    if (!PrepareStartup(argv[0], ExtractFilePath(exe), pinned))
         return 1;
 
     // The program's name alone: none of Qt's own command-line options is read.

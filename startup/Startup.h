@@ -7,8 +7,9 @@ class QByteArray;
 // Qt starts on can frame the window and take keys. The current directory becomes the root
 // folder: nothing of the tool's is there, and nobody else's file there is ever read. Call
 // first, with the program's name for messages, the executable's folder and a path that names
-// that folder through its pinned handle (each ending with its separator). Returns false,
-// having said why in one line on stderr, where the tool cannot start.
+// that folder through its pinned handle (each ending with its separator; empty where the folder
+// could not be pinned, and then the tool does not start on Linux, as it could write nowhere).
+// Returns false, having said why in one line on stderr, where the tool cannot start.
 bool PrepareStartup(const char *program, const QByteArray &exeFolder, const QByteArray &pinnedFolder);
 
 // The name that messages give the program: the last part of the name it was started by.

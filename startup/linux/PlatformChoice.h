@@ -8,11 +8,13 @@
 //   would have no caption bar and no close button.
 // - xkbcommon's keyboard descriptions: without them the plugin crashes at the first key.
 //
-// Where either is missing and an X display is named, Qt is told to use X (XWayland), where the
-// window manager frames the window and the server gives the keymap. Without X, a missing EGL
-// leaves the choice to Qt (some compositors draw the frame themselves); missing keyboard
-// descriptions are said in one line on stderr, naming program, and false is returned.
-// tests/wayland-frame.sh checks each case.
+// Where either is missing and an X server answers on the display that DISPLAY names, Qt is told
+// to use X (XWayland), where the window manager frames the window and the server gives the
+// keymap. Without X, a missing EGL leaves the choice to Qt (some compositors draw the frame
+// themselves); missing keyboard descriptions, or a compositor that takes the connection but
+// does not answer within a few seconds, are said in one line on stderr, naming program, and
+// false is returned. The decision itself is ChoosePlatform (PlatformDecision.h);
+// tests/wayland-frame.sh and tests/wayland-edges.sh check it with the tool.
 bool ChooseWorkingPlatform(const char *program);
 
 // Whether a Wayland compositor takes a connection where Qt's Wayland plugin would connect.

@@ -7,6 +7,41 @@
 #include <QFile>
 #include <QStringList>
 
+namespace {
+
+const char PlatformPathVariable[] = "QT_QPA_PLATFORM_PLUGIN_PATH";
+
+// Qt resolves a relative entry of QT_PLUGIN_PATH against the current directory: whatever it
+// leads to is a folder that the user did not name.
+QStringList relativeEntriesResolved()
+{
+    QStringList resolved;
+    const QString named = QFile::decodeName(qgetenv("QT_PLUGIN_PATH"));
+    for (const QString &entry : named.split(QDir::listSeparator(), Qt::SkipEmptyParts)) {
+        if (QDir::isRelativePath(entry)) {
+            if (const QString canonical = QDir(entry).canonicalPath(); !canonical.isEmpty())
+                resolved.append(canonical);
+        }
+    }
+    return resolved;
+}
+
+} // namespace
+
+QStringList KeptPluginPaths(QStringList paths, const QStringList &foreign)
+{
+    paths.removeIf([&](const QString &p) { return p.isEmpty() || foreign.contains(p) || QDir::isRelativePath(p); });
+    return paths;
+}
+
+QByteArray KeptPlatformPluginPath(const QByteArray &value, const QString &canonical, const QStringList &foreign)
+{
+    if (value.isEmpty() || QDir::isRelativePath(QFile::decodeName(value)) || canonical.isEmpty()
+        || foreign.contains(canonical))
+        return {};
+    return QFile::encodeName(canonical);
+}
+
 // Where the executable has lost its name, Qt takes the current directory for its folder; it is
 // kept out the same way as the executable's folder.
 void RestrictPluginPaths(const QByteArray &exeFolder, const QByteArray &pinnedFolder)
@@ -14,14 +49,26 @@ void RestrictPluginPaths(const QByteArray &exeFolder, const QByteArray &pinnedFo
     QStringList foreign{QDir::currentPath()};
     if (const QString own = QDir(QFile::decodeName(exeFolder)).canonicalPath(); !own.isEmpty())
         foreign.append(own);
-    SetPluginPathsBeforeApplication(foreign, [&](QStringList paths) {
-        paths.removeIf([&](const QString &p) { return foreign.contains(p) || QDir::isRelativePath(p); });
+    foreign.append(relativeEntriesResolved());
+    SetPluginPathsBeforeApplication(foreign, [&](const QStringList &paths) {
 #ifdef ULK_ARCHIVE_PLUGINS
         // The archive's Qt takes plugins built for it and no others, the user's folders included.
-        paths = QStringList{QFile::decodeName(pinnedFolder + ULK_ARCHIVE_PLUGINS)};
+        Q_UNUSED(paths);
+        return QStringList{QFile::decodeName(pinnedFolder + ULK_ARCHIVE_PLUGINS)};
 #else
         Q_UNUSED(pinnedFolder);
+        return KeptPluginPaths(paths, foreign);
 #endif
-        return paths;
     });
+
+#ifdef ULK_ARCHIVE_PLUGINS
+    qunsetenv(PlatformPathVariable);
+#else
+    const QByteArray platformPath = qgetenv(PlatformPathVariable);
+    const QByteArray kept = KeptPlatformPluginPath(platformPath, QDir(QFile::decodeName(platformPath)).canonicalPath(), foreign);
+    if (kept.isEmpty())
+        qunsetenv(PlatformPathVariable);
+    else
+        qputenv(PlatformPathVariable, kept);
+#endif
 }
