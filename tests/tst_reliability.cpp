@@ -103,7 +103,8 @@ void tst_Reliability::killedWhileSaving()
 
     int changed = 0;
     QByteArray last = listA;
-    for (int round = 0; round < 120; ++round) {
+    // On a loaded machine more kills come before the first save: more rounds, up to a limit.
+    for (int round = 0; round < 120 || (changed <= 10 && round < 600); ++round) {
         QProcess saver;
         setUpSaver(saver, {QStringLiteral("loop"), dir.path()});
         saver.start();

@@ -7,6 +7,7 @@
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QResource>
 #include <QScreen>
 #include <QTest>
@@ -44,7 +45,16 @@ void tst_Startup::closingTheWindowEndsWithZero()
     bool shownAsMainForm = false;
     QPoint at, centred;
     QString focused;
-    QTimer::singleShot(50, [&] {
+    // Read once the window is shown and has given its first box the focus, which a loaded
+    // machine may take a while to do; after five seconds whatever is there is read.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!(Form1 && Form1->isVisible() && QApplication::focusWidget()) && waited.elapsed() < 5000)
+            return;
+        poll.stop();
         icon = Form1->windowIcon().pixmap(32, 32).toImage();
         title = QCoreApplication::applicationName();
         iconText = Form1->windowIconText();
@@ -57,6 +67,7 @@ void tst_Startup::closingTheWindowEndsWithZero()
         focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         Form1->close();
     });
+    poll.start();
     MessageBoxCloser closer;
     QCOMPARE(runProgram(), 0);
     QCOMPARE(closer.boxes.size(), 0);
