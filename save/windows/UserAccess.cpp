@@ -10,21 +10,16 @@
 
 namespace {
 
-// AccessCheck takes an impersonation token: the thread's own where it impersonates, else a
-// copy of the process's.
+// AccessCheck takes an impersonation token: a copy of the thread's own where it impersonates,
+// else of the process's.
 HANDLE userToken()
 {
     HANDLE token = nullptr;
-    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY | TOKEN_DUPLICATE, TRUE, &token)) {
-        HANDLE copy = nullptr;
-        const bool copied = ::DuplicateToken(token, SecurityIdentification, &copy);
-        ::CloseHandle(token);
-        return copied ? copy : nullptr;
-    }
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &token))
+    if (!::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY | TOKEN_DUPLICATE, TRUE, &token)
+        && !::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &token))
         return nullptr;
     HANDLE copy = nullptr;
-    const bool copied = ::DuplicateToken(token, SecurityIdentification, &copy);
+    const bool copied = ::DuplicateToken(token, SecurityImpersonation, &copy);
     ::CloseHandle(token);
     return copied ? copy : nullptr;
 }

@@ -97,7 +97,7 @@ std::optional<FolderPin> VirtualStoreFor(const QByteArray &folder, const QByteAr
     facts.list = inFolder ? (inStore ? ListAt::Both : ListAt::Folder) : (inStore ? ListAt::Store : ListAt::Nowhere);
     // A read-only list is refused where it stands, as anywhere else.
     facts.folderWritable = (inFolder && readOnly(folder + name))
-        || (UserMay(folder, FILE_ADD_FILE) && (!inFolder || UserMay(folder + name, FILE_WRITE_DATA)));
+        || (UserMay(folder.chopped(1), FILE_ADD_FILE) && (!inFolder || UserMay(folder + name, FILE_WRITE_DATA)));
     if (ChooseSaveFolder(facts) == SaveTo::Folder)
         return std::nullopt;
 
