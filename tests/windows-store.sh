@@ -25,7 +25,7 @@ chown "$user:$group" "$home"
 as_user() {
   setpriv --reuid="$user" --regid="$group" --clear-groups \
     env -i PATH=/usr/bin:/bin HOME="$home" USER="$user" WINEPREFIX="$home/wine" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY="$display" "$@"
+    WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY="${display:-}" "$@"
 }
 trap 'as_user "$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
 start_xvfb
