@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include "toolkit/FontsSystem.h"
+
 #include "description/ResourceData.h"
 
 #include <QFont>
@@ -35,15 +37,9 @@ void RegisterSystemFonts()
 
 bool ClassicFaceFits(double devicePixelRatio, int pixelHeight)
 {
-#ifdef Q_OS_WIN
-    // Windows' font mapper takes no face of bitmap strikes alone (under Wine the window came
-    // up in a serif face, scaled to 313 x 331), and Windows' own MS Sans Serif is a raster
-    // font that Qt does not draw: there the scalable face stands in at every scale.
-    // tests/windows.sh checks the window's size.
-    Q_UNUSED(devicePixelRatio);
-    Q_UNUSED(pixelHeight);
-    return false;
-#endif
+    // tests/windows.sh checks the window's size where the system's twin stands in.
+    if (!SystemClassicTwin().isEmpty())
+        return false;
     // The strikes of 13, 16 and 20 pixels per em hold characters of these heights.
     const bool strike = pixelHeight == 11 || pixelHeight == 13 || pixelHeight == 16;
     return strike && std::abs(devicePixelRatio - 1.0) < 0.01;
@@ -62,12 +58,8 @@ bool ClassicFaceFits(double devicePixelRatio, int pixelHeight)
 QString ScalableFace()
 {
     static const QString face = [] {
-#ifdef Q_OS_WIN
-        // Windows has MS Sans Serif's TrueType twin, with its widths, and maps the old name
-        // to it itself; Wine has none, and there Tahoma's captions lose a few pixels.
-        if (const QString twin = QStringLiteral("Microsoft Sans Serif"); QFontDatabase::hasFamily(twin))
+        if (const QString twin = SystemClassicTwin(); !twin.isEmpty())
             return twin;
-#endif
         registerFace(QStringLiteral(":/fonts/tahoma.ttf"));
         return QStringLiteral("Tahoma");
     }();

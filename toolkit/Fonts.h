@@ -10,12 +10,14 @@ void RegisterSystemFonts();
 
 // The classic face is bitmap strikes made for a display scale of 1 and three character
 // heights (11, 13 and 16 pixels); Qt draws them unscaled, tiny, at any other scale, and
-// stands the nearest strike in for other heights. On Windows it never fits (see Fonts.cpp).
+// stands the nearest strike in for other heights. Where the system has its own twin of the
+// face (Windows), that is drawn instead, and the strikes never fit.
 bool ClassicFaceFits(double devicePixelRatio, int pixelHeight);
 
 // The scalable face that stands for the classic one at other display scales, chosen by
 // measurement so that every caption of the window keeps inside its box (see Fonts.cpp), or
-// on Windows the system's own twin of the classic face. Made known to Qt at the first call.
+// the system's own twin of the classic face where it has one (Windows). Made known to Qt at
+// the first call.
 QString ScalableFace();
 
 // The height of a line of text in font as window descriptions are measured: the face's

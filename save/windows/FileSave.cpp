@@ -2,6 +2,7 @@
 
 #include "save/FolderPin.h"
 #include "save/TemporaryName.h"
+#include "VirtualStore.h"
 #include "WidePath.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -56,8 +58,14 @@ void SaveFileAtomically(const FolderPin &folder, const QByteArray &name, const Q
     if (!folder.Pinned() || name.isEmpty() || name.contains('/') || name.contains('\\') || name.contains(':'))
         target.fail(SaveError::Create);
 
+    // In a folder that Windows virtualizes for old programs, the list goes where the game
+    // reads it: the user's virtual store, pinned and saved into as any folder. Errors name the
+    // folder beside the executable all the same.
+    const std::optional<FolderPin> store = VirtualStoreFor(folder.CurrentFolder(), name);
+    if (store && !store->Pinned())
+        target.fail(SaveError::Create);
     // The pinned folder cannot be renamed or removed, so its path names it until the end.
-    const QByteArray dir = folder.CurrentFolder();
+    const QByteArray dir = (store ? *store : folder).CurrentFolder();
     const std::wstring path = WidePath(dir + name);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;

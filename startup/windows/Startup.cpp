@@ -1,6 +1,7 @@
 #include "startup/Startup.h"
 
 #include "startup/PluginPathReplay.h"
+#include "FontEngine.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -28,5 +29,6 @@ bool PrepareStartup(const char *, const QByteArray &exeFolder, const QByteArray 
     // fatal error (QGuiApplicationPrivate::createPlatformIntegration). That box is the start-up
     // error box: it bears the caption of the tool's start-up errors. tests/windows.sh guards it.
     QCoreApplication::setApplicationName(QStringLiteral("Erreur d'application"));
+    ChooseFontEngine();
     return true;
 }
