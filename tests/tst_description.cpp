@@ -243,13 +243,14 @@ void tst_Description::readingLoadsNoPlugin()
 
     const QString plugins = QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).canonicalPath() + QLatin1Char('/');
     QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    // Its size reads as 0: read to the end, not up to the size.
+    const QList<QByteArray> lines = maps.readAll().split('\n');
     QStringList platform;
     QStringList others;
-    while (!maps.atEnd()) {
+    for (const QByteArray &line : lines) {
         // address, permissions, offset, device, inode, then the mapped file's path
-        const QString line = QString::fromLocal8Bit(maps.readLine()).trimmed();
-        const QString path = line.section(QLatin1Char(' '), 5, -1, QString::SectionSkipEmpty);
+        const QString path = QString::fromLocal8Bit(line).section(QLatin1Char(' '), 5, -1, QString::SectionSkipEmpty);
         if (!path.startsWith(plugins))
             continue;
         QStringList &kind = path.startsWith(plugins + QLatin1String("platforms/")) ? platform : others;
