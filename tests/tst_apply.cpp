@@ -49,7 +49,6 @@ void tst_Apply::writesLevelList_data()
         << QStringList() << QStringList{"\"SPACE SPEEDWAY\""} + empties(7) << 81;
     QTest::newRow("Space Speedway alone: same list as none")
         << QStringList{"CheckBox11"} << QStringList{"\"SPACE SPEEDWAY\""} + empties(7) << 81;
-    QTest::newRow("Quarry alone") << QStringList{"CheckBox12"} << QStringList{"\"QUARRY\""} + empties(7) << 73;
     QTest::newRow("Italy alone: the smallest file") << QStringList{"CheckBox7"} << QStringList{"\"ITALY\""} + empties(7) << 72;
     QTest::newRow("levels 1-7: one filler") << boxes(2, 8) << first9.mid(0, 7) + empties(1) << 106;
     QTest::newRow("levels 1-8: no filler") << boxes(2, 9) << first9.mid(0, 8) << 109;

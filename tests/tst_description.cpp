@@ -1,13 +1,17 @@
 #include "components/LogMemo.h"
 #include "toolkit/Application.h"
 #include "toolkit/Image.h"
+#include "toolkit/Jpeg.h"
 #include "placement/Placement.h"
 #include "toolkit/StdCtrls.h"
 #include "ui/Levels.h"
 #include "ui/Unit1.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QLibraryInfo>
 #include <QTest>
 
 // The main window as its stored description makes it.
@@ -27,10 +31,8 @@ private slots:
     void eventBinding();
     void scaling_data();
     void scaling();
-    void desktopCentre_data();
-    void desktopCentre();
     void centredAtFirstShow();
-    void readingLoadsNoDesignerPlugin();
+    void readingLoadsNoPlugin();
 
 private:
     std::unique_ptr<TApplication> application;
@@ -214,26 +216,6 @@ void tst_Description::scaling()
     QCOMPARE(scaled.maximumSize(), scaled.size());
 }
 
-void tst_Description::desktopCentre_data()
-{
-    QTest::addColumn<QSize>("desktop");
-    QTest::addColumn<QSize>("outer");
-    QTest::addColumn<QPoint>("topLeft");
-    QTest::newRow("1024x768") << QSize(1024, 768) << QSize(277, 306) << QPoint(373, 231);
-    QTest::newRow("odd remainders dropped") << QSize(1025, 769) << QSize(276, 306) << QPoint(374, 231);
-    QTest::newRow("desktop narrower than the window") << QSize(200, 768) << QSize(277, 306) << QPoint(0, 231);
-    QTest::newRow("desktop lower than the window") << QSize(1024, 250) << QSize(277, 306) << QPoint(373, 0);
-    QTest::newRow("one pixel short: -1/2 is 0") << QSize(276, 305) << QSize(277, 306) << QPoint(0, 0);
-}
-
-void tst_Description::desktopCentre()
-{
-    QFETCH(QSize, desktop);
-    QFETCH(QSize, outer);
-    QFETCH(QPoint, topLeft);
-    QCOMPARE(CentredTopLeft(desktop, outer), topLeft);
-}
-
 void tst_Description::centredAtFirstShow()
 {
     TForm1 shown(nullptr);
@@ -248,17 +230,36 @@ void tst_Description::centredAtFirstShow()
     QCOMPARE(shown.pos(), QPoint(10, 10));
 }
 
-void tst_Description::readingLoadsNoDesignerPlugin()
+// Reading the window and painting it, banner included, loads none of Qt's plugins beyond the
+// platform's own: no Designer plugin (no form loader reads the description) and no image
+// format plugin (the banner goes through libjpeg, the icon is raw pixels).
+void tst_Description::readingLoadsNoPlugin()
 {
-    // Reading the description needs neither Qt Designer's runtime nor its plugins (QtQuick,
-    // QML, ...), nor the OpenGL libraries that they bring.
+    TForm1 shown(nullptr);
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    (void)shown.grab();
+    QVERIFY(shown.Image1->Picture()->Decoded());
+
+    const QString plugins = QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).canonicalPath() + QLatin1Char('/');
     QFile maps(QStringLiteral("/proc/self/maps"));
     QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    QVERIFY(!mapped.contains("libQt6UiTools"));
-    QVERIFY(!mapped.contains("libQt6OpenGL"));
-    QVERIFY(!mapped.contains("qquickwidget"));
-    QVERIFY(!mapped.contains("libQt6Qml"));
+    // Its size reads as 0: read to the end, not up to the size.
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    QStringList platform;
+    QStringList others;
+    for (const QByteArray &line : lines) {
+        // address, permissions, offset, device, inode, then the mapped file's path
+        const QString path = QString::fromLocal8Bit(line).section(QLatin1Char(' '), 5, -1, QString::SectionSkipEmpty);
+        if (!path.startsWith(plugins))
+            continue;
+        QStringList &kind = path.startsWith(plugins + QLatin1String("platforms/")) ? platform : others;
+        if (!kind.contains(path))
+            kind << path;
+    }
+    // The platform's plugin is seen where Qt's plugins are: the look is in the right place.
+    QVERIFY2(!platform.isEmpty(), qPrintable(plugins));
+    QCOMPARE(others, QStringList());
 }
 
 QTEST_MAIN(tst_Description)

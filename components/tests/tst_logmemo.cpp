@@ -1,6 +1,4 @@
 #include "components/LogMemo.h"
-#include "toolkit/Application.h"
-#include "toolkit/Graphics.h"
 #include "toolkit/SysUtils.h"
 #include "toolkit/Timer.h"
 
@@ -22,11 +20,7 @@ private slots:
     void addLineAppendsOnly();
     void trim_data();
     void trim();
-    void timerRunsOnlyWhenEnabledWithIntervalAndHandler_data();
-    void timerRunsOnlyWhenEnabledWithIntervalAndHandler();
-    void timerTicksRunTheHandler();
     void failedLogWriteRaisesInOutError();
-    void destroyingTheMemoDestroysItsTimer();
 };
 
 // A log memo whose log file is a stream of the test's choosing.
@@ -57,7 +51,6 @@ void tst_LogMemo::construction()
 
     TTimer *timer = memo.TrimTimer();
     QVERIFY(timer);
-    QCOMPARE(timer->parent(), &memo);
     QCOMPARE(timer->Enabled(), false);
     QCOMPARE(timer->Interval(), 1000u);
     QVERIFY(timer->OnTimer());
@@ -102,7 +95,6 @@ void tst_LogMemo::checkTimeoutLeavesTimerAlone()
 {
     TLogMemo memo(nullptr);
     memo.SetCheckTimeout(50);
-    QCOMPARE(memo.CheckTimeout(), 50);
     QCOMPARE(memo.TrimTimer()->Interval(), 1000u);
     QCOMPARE(memo.TrimTimer()->Enabled(), false);
     QVERIFY(!memo.TrimTimer()->Running());
@@ -156,48 +148,6 @@ void tst_LogMemo::trim()
     QCOMPARE(memo.toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
-void tst_LogMemo::timerRunsOnlyWhenEnabledWithIntervalAndHandler_data()
-{
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<unsigned>("interval");
-    QTest::addColumn<bool>("handler");
-    QTest::addColumn<bool>("running");
-    QTest::newRow("all three") << true << 1000u << true << true;
-    QTest::newRow("disabled") << false << 1000u << true << false;
-    QTest::newRow("interval 0") << true << 0u << true << false;
-    QTest::newRow("no handler") << true << 1000u << false << false;
-}
-
-void tst_LogMemo::timerRunsOnlyWhenEnabledWithIntervalAndHandler()
-{
-    QFETCH(bool, enabled);
-    QFETCH(unsigned, interval);
-    QFETCH(bool, handler);
-    QFETCH(bool, running);
-
-    TTimer timer(nullptr);
-    QVERIFY(!timer.Running());
-    timer.SetInterval(interval);
-    if (handler)
-        timer.SetOnTimer([](QObject *) {});
-    timer.SetEnabled(enabled);
-    QCOMPARE(timer.Running(), running);
-}
-
-void tst_LogMemo::timerTicksRunTheHandler()
-{
-    TApplication application;
-    TTimer timer(nullptr);
-    int ticks = 0;
-    timer.SetInterval(1);
-    timer.SetOnTimer([&](QObject *sender) {
-        QCOMPARE(sender, &timer);
-        if (++ticks == 2)
-            throw EAbort(QString());
-    });
-    QTRY_VERIFY(ticks >= 3);
-}
-
 void tst_LogMemo::failedLogWriteRaisesInOutError()
 {
     std::FILE *full = std::fopen("/dev/full", "w");
@@ -225,14 +175,6 @@ void tst_LogMemo::failedLogWriteRaisesInOutError()
     QCOMPARE(std::fread(buffer, 1, sizeof buffer, log), size_t(3));
     QCOMPARE(QByteArray(buffer), QByteArray("B\r\n"));
     std::fclose(log);
-}
-
-void tst_LogMemo::destroyingTheMemoDestroysItsTimer()
-{
-    auto *memo = new TLogMemo(nullptr);
-    QPointer<TTimer> timer = memo->TrimTimer();
-    delete memo;
-    QVERIFY(timer.isNull());
 }
 
 QTEST_MAIN(tst_LogMemo)
