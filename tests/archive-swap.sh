@@ -4,17 +4,20 @@
 # image-format and icon-engine plugins of B's where the archive keeps its plugins (the
 # completion box's icon is looked up through them, in a GNOME or XFCE session). A applies: the list goes into
 # the folder A started from (now under its new name) and none of B's code runs in A's process.
-# The same with root as A. Needs root (setpriv); says so and passes without it.
+# The same with root as A. Needs root (setpriv); says so and skips without it (exit code 77).
+# The users read nothing of the build or the clone, which may be private to its owner: what
+# they need, root puts into folders of theirs first.
 #
 #   tests/archive-swap.sh ARCHIVE PLANTED_DIR
 # PLANTED_DIR holds the test build's planted plugins (imageformats/ and iconengines/ among them).
 set -euo pipefail
+source "$(dirname "$0")/harness.sh"
+[ -f "$1" ] || { echo "skipped: no archive at $1 (scripts/package builds it)"; exit 77; }
 archive=$(realpath "$1")
 planted=$(realpath "$2")
-source "$(dirname "$0")/harness.sh"
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: two users need root (setpriv)"
-  exit 0
+  exit 77
 fi
 group=61000 user_b=61002
 
@@ -22,6 +25,12 @@ start_xvfb
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 start_wm openbox
 chmod 755 "$work"
+# User B's plugins, in a folder of B's own.
+mkdir -m 700 "$work/user-b"
+cp -r "$planted/imageformats" "$planted/iconengines" "$work/user-b/"
+chown -R "$user_b:$group" "$work/user-b"
+
+painted_box() { painted "$1" "$work/box.png"; }
 
 # Runs one case with user A's uid $1 in a desktop session $2.
 swap_case() {
@@ -43,17 +52,10 @@ swap_case() {
   setpriv --reuid="$user_b" --regid="$group" --clear-groups sh -c '
       mv "$1/game" "$1/moved" && mkdir -p "$1/game/ulk-lev-selector.libs/plugins" &&
       cp -r "$2/imageformats" "$2/iconengines" "$1/game/ulk-lev-selector.libs/plugins/"' \
-      swap "$shared" "$planted" || fail "user B could not swap the folder"
+      swap "$shared" "$work/user-b" || fail "user B could not swap the folder"
 
   focused "$window"
-  client "$window"
-  xdotool mousemove $((X + 136)) $((Y + 272)) click 1
-  local box
-  box=$(find_window '^Information$' 30)
-  [ -n "$box" ] || { cat "$work/tool.log"; fail "user $user_a: no completion box"; }
-  painted "$box" "$work/box.png"
-  focused "$box"
-  xdotool key Return
+  apply_and_close "$window" '^Information$' 1 painted_box
   wait_until 30 ended "$tool" || fail "user $user_a: the tool did not end"
   wait "$tool" || fail "user $user_a: the tool ended with $?"
   [ ! -s "$work/marker" ] || fail "user $user_a: user B's plugin ran in the tool ($(tr '\n' ' ' <"$work/marker"))"

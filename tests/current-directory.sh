@@ -25,13 +25,7 @@ apply_from_shared() {
   window=$(find_window '^ULK - Tarnwick Level Selector$')
   [ -n "$window" ] || { cat "$work/tool.log"; fail "$1: no window"; }
   focused "$window"
-  client "$window"
-  xdotool mousemove $((X + 136)) $((Y + 272)) click 1
-  local box
-  box=$(find_window '^Information$')
-  [ -n "$box" ] || fail "$1: no completion box"
-  focused "$box"
-  xdotool key Return
+  apply_and_close "$window"
   wait_until 10 ended "$tool" || fail "$1: the tool did not end"
   wait "$tool" || fail "$1: the tool ended with $?"
   [ "$(head -c 16 "$work/game/loadsave.dat")" = $'"SPACE SPEEDWAY"' ] || fail "$1: no list beside the tool"

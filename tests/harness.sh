@@ -15,6 +15,16 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# needs COMMAND...: where any COMMAND is not on the PATH, ends the test as skipped (exit code
+# 77, which CTest shows as such), naming what is missing.
+needs() {
+  local missing=() command
+  for command; do command -v "$command" >/dev/null 2>&1 || missing+=("$command"); done
+  [ ${#missing[@]} = 0 ] && return 0
+  echo "skipped: ${missing[*]} not installed here (scripts/deps --test installs what the tests need)"
+  exit 77
+}
+
 # wait_until SECONDS COMMAND...: runs COMMAND until it succeeds; fails once SECONDS have passed.
 wait_until() {
   local deadline=$(( ${EPOCHREALTIME//[!0-9]/} + $1 * 1000000 ))
@@ -52,6 +62,7 @@ stop() {
 # client that comes meanwhile (a window manager started right after a check or a restart).
 start_xvfb() {
   local fifo=$work/displayfd fd n=
+  needs Xvfb xdpyinfo
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$fifo" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
@@ -76,6 +87,7 @@ unused_display() {
 # exported as XDG_RUNTIME_DIR, and waits until a client is answered; sets wl_socket (the name
 # for WAYLAND_DISPLAY) and weston (its process id).
 start_weston() {
+  needs weston
   export XDG_RUNTIME_DIR=$work/runtime
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   wl_socket=harness-$$
@@ -95,6 +107,7 @@ weston_settled() { ended "$weston" || weston_answers; }
 # Starts window manager $1 (openbox with its own centring off, or icewm) and waits until it has
 # said what it supports (_NET_SUPPORTED); sets wm_pid.
 start_wm() {
+  needs "$1" xprop xdotool
   case $1 in
     openbox)
       sed 's#<center>yes</center>#<center>no</center>#' /etc/xdg/openbox/rc.xml >"$work/rc.xml"
@@ -221,4 +234,26 @@ changed() {
 looks_other() {
   import -window "$1" "$2.now.png" 2>/dev/null || return 1
   [ "$(compare -metric AE "$2.now.png" "$2" null: 2>&1)" != 0 ]
+}
+
+# click_apply WINDOW [SCALE]: clicks the Apply button of the tool's window WINDOW, at 136,272
+# of the client area as ui/Unit1.ui lays it out, times SCALE (1 unless given) where Qt scales.
+click_apply() {
+  client "$1" || fail "window $1 is gone"
+  xdotool mousemove "$(awk -v x="$X" -v s="${2:-1}" 'BEGIN { print int(x + 136 * s) }')" \
+                    "$(awk -v y="$Y" -v s="${2:-1}" 'BEGIN { print int(y + 272 * s) }')" click 1
+}
+# apply_and_close WINDOW [CAPTION] [SCALE] [CHECK...]: clicks Apply in WINDOW, waits up to 30
+# seconds for the box captioned CAPTION (a pattern; the completion box, ^Information$, unless
+# given) and sets shown_box to it; runs CHECK, where given, with the box's id as its last argument;
+# then closes the box with Return once it holds the focus.
+apply_and_close() {
+  local window=$1 caption=${2:-^Information\$} scale=${3:-1}
+  shift $(( $# < 3 ? $# : 3 ))
+  click_apply "$window" "$scale"
+  shown_box=$(find_window "$caption" 30)
+  [ -n "$shown_box" ] || fail "no box captioned $caption after Apply"
+  [ $# = 0 ] || "$@" "$shown_box"
+  focused "$shown_box"
+  xdotool key Return
 }

@@ -9,7 +9,7 @@
 set -euo pipefail
 exe=$(realpath "$1")
 source "$(dirname "$0")/harness.sh"
-command -v mutter >/dev/null || { echo "skipped: no mutter"; exit 0; }
+needs mutter dbus-run-session
 
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"

@@ -11,19 +11,22 @@
 #      LD_LIBRARY_PATH names a folder of other copies of Qt's libraries;
 #   3. the system's build ignores a ulk-lev-selector.libs/ planted beside it;
 #   4. plugins and qt.conf files planted beside the archive's tool, or in the current directory
-#      where the executable has lost its name, are never loaded, nor plugins put at its
-#      folder's path by another user while the window is open;
+#      where the executable has lost its name, are never loaded (plugins put at its folder's
+#      path by another user while the window is open: tests/archive-swap.sh);
 #   5. unpacked into a folder whose name is not valid UTF-8, the tool says so in one line.
 #
-#   tests/package.sh ARCHIVE SYSTEM_BUILD_EXECUTABLE PLANTED_PLUGINS_DIR UNLINK_SELF_LIBRARY
+#   tests/package.sh ARCHIVE SYSTEM_BUILD_EXECUTABLE PLANTED_PLUGINS_DIR PLAIN_QT UNLINK_SELF_LIBRARY
+# Without the archive it skips (exit code 77): scripts/package builds it.
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/tests/harness.sh"
+[ -f "$1" ] || { echo "skipped: no archive at $1 (scripts/package builds it)"; exit 77; }
 archive=$(realpath "$1")
 system_exe=$(realpath "$2")
 planted=$(realpath "$3")
-unlink_self=$(realpath "$4")
-here=$(cd "$(dirname "$0")/.." && pwd)
+plainqt=$(realpath "$4")
+unlink_self=$(realpath "$5")
 qtlibs=/usr/lib/x86_64-linux-gnu
-source "$here/tests/harness.sh"
 game=$work/game
 
 mkdir "$game"
@@ -52,12 +55,7 @@ apply_italy() {
   client "$window"
   xdotool mousemove $((X + 160)) $((Y + 120)) click 1
   changed "$window" "$work/window.png"
-  xdotool mousemove $((X + 136)) $((Y + 272)) click 1
-  local box
-  box=$(find_window '^Information$' 30)
-  [ -n "$box" ] || fail "$exe: no completion box"
-  focused "$box"
-  xdotool key Return
+  apply_and_close "$window"
   wait_until 30 ended "$tool" || fail "$exe did not end when the completion box was closed"
   local rc=0
   wait "$tool" || rc=$?
@@ -157,8 +155,7 @@ fi
 echo "ok: the system's build ignores a ulk-lev-selector.libs/ planted beside it"
 
 # 4. Plugins planted beside the archive's tool.
-bash "$here/tests/planted-plugins.sh" "$planted" --archive "$archive" "$unlink_self"
-bash "$here/tests/archive-swap.sh" "$archive" "$planted"
+bash "$here/tests/planted-plugins.sh" "$planted" "$plainqt" --archive "$archive" "$unlink_self"
 
 # 5. A folder whose name is not text: Qt could not name the archive's plugin folder.
 odd=$work/$'caf\xe9'

@@ -8,28 +8,39 @@
 # The same holds for plugins in the current directory where the executable has lost its name
 # before Qt starts (Qt then takes the current directory for the executable's folder).
 #
-#   tests/planted-plugins.sh PLANTED_DIR EXECUTABLE [UNLINK_SELF_LIBRARY]
-#   tests/planted-plugins.sh PLANTED_DIR --archive ARCHIVE [UNLINK_SELF_LIBRARY]
+# Each case has its control: a plain Qt program (PLAIN_QT, tests/helpers/plainqt.cpp), put
+# beside the tool and started from the same folder with the same variables, must load the
+# planted plugin of every kind. Without it a plugin that Qt would not load anyway (an
+# interface id that no longer matches Qt's, a folder Qt does not search) would pass.
+#
+#   tests/planted-plugins.sh PLANTED_DIR PLAIN_QT EXECUTABLE [UNLINK_SELF_LIBRARY]
+#   tests/planted-plugins.sh PLANTED_DIR PLAIN_QT --archive ARCHIVE [UNLINK_SELF_LIBRARY]
 # PLANTED_DIR holds one folder per plugin kind, each with a libplanted.so; the library, where
 # given, is preloaded to remove the executable's name before main runs.
 set -euo pipefail
 planted=$(realpath "$1")
+plainqt=$(realpath "$2")
+shift 2
 source "$(dirname "$0")/harness.sh"
+kinds=$(cd "$planted" && for kind in */; do echo "${kind%/}"; done)
+[ -n "$kinds" ] || fail "nothing to plant in $planted"
+system_plugins=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
 
 mkdir "$work/game"
 unlink_self=""
-if [ "$2" = --archive ]; then
-  unlink_self=${4:-}
-  tar -C "$work/game" -xzf "$3"
+if [ "$1" = --archive ]; then
+  unlink_self=${3:-}
+  tar -C "$work/game" -xzf "$2"
   trusted=$work/game/ulk-lev-selector.libs/plugins
   kind_of_build="the archive's tool"
 else
-  unlink_self=${3:-}
-  cp "$2" "$work/game/ulk-lev-selector"
-  trusted=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+  unlink_self=${2:-}
+  cp "$1" "$work/game/ulk-lev-selector"
+  trusted=$system_plugins
   kind_of_build="the system's build"
 fi
 exe=$work/game/ulk-lev-selector
+plain=$work/game/plainqt
 cp "$exe" "$work/tool.copy"
 mkdir "$work/here"
 
@@ -49,6 +60,7 @@ try_case() {
   rm -rf "$work/game"/{platforms,platformthemes,platforminputcontexts,styles,generic,imageformats,iconengines,qt.conf,qt6.conf} \
          "$work/elsewhere" "$work/here"/*
   [ -e "$exe" ] || cp "$work/tool.copy" "$exe"
+  cp "$plainqt" "$plain"
   : >"$work/marker"
   eval "$plant"
   (cd "$work/here" && exec env -u QT_QPA_PLATFORMTHEME -u QT_STYLE_OVERRIDE -u QT_IM_MODULE -u QT_PLUGIN_PATH \
@@ -67,7 +79,35 @@ try_case() {
                 -e '/platforminputcontexts/' -e 'libplanted' <<<"$maps" | grep -v "^$trusted/" || true)
   [ -z "$foreign" ] || fail "$name: plugins from elsewhere mapped: $foreign"
   grep -q "^$trusted/platforms/libqxcb.so$" <<<"$maps" || fail "$name: the xcb plugin from $trusted is not used"
-  echo "ok: $kind_of_build, $name: nothing planted ran"
+  control "$name" "$@"
+  echo "ok: $kind_of_build, $name: nothing planted ran; a plain Qt program there loads every kind"
+}
+
+# The plain Qt program, started as the tool was in case $1 (the variables given, where one
+# that names the tool names it instead), asks for each kind by the key "planted". Qt's own
+# folder comes first in its plugin path, so that the platform, the one plugin it needs, is
+# xcb from there: the planted plugins claim xcb too.
+control() {
+  local name=$1 path=$system_plugins arg vars=() kind
+  shift
+  for arg; do
+    case $arg in
+      QT_PLUGIN_PATH=*) path=$path:${arg#*=} ;;
+      UNLINK_SELF=*) vars+=(UNLINK_SELF="$plain") ;;
+      *) vars+=("$arg") ;;
+    esac
+  done
+  [ -e "$plain" ] || cp "$plainqt" "$plain"
+  : >"$work/marker"
+  local rc=0
+  (cd "$work/here" && exec env "${vars[@]}" QT_PLUGIN_PATH="$path" QT_QPA_PLATFORM="planted;xcb" \
+      QT_QPA_PLATFORMTHEME=planted QT_STYLE_OVERRIDE=planted QT_IM_MODULE=planted QT_QPA_GENERIC_PLUGINS=planted \
+      PLANTED_MARKER="$work/marker" timeout 60 "$plain") >"$work/plain.log" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || { cat "$work/plain.log"; fail "$name, control: the plain Qt program ended with $rc"; }
+  for kind in $kinds; do
+    grep -qx "$kind" "$work/marker" \
+      || { cat "$work/plain.log"; fail "$name, control: a plain Qt program did not load the planted $kind plugin (loaded: $(tr '\n' ' ' <"$work/marker"))"; }
+  done
 }
 
 try_case "platform theme beside it, asked for by a KDE session" 'plant_all "$work/game"' XDG_CURRENT_DESKTOP=KDE
@@ -85,7 +125,7 @@ if [ -n "$unlink_self" ]; then
     'plant_all "$work/here"' LD_PRELOAD="$unlink_self" UNLINK_SELF="$exe" XDG_CURRENT_DESKTOP=KDE \
     QT_QPA_PLATFORMTHEME=qt6ct QT_IM_MODULE=planted QT_STYLE_OVERRIDE=planted
 fi
-if [ "$2" = --archive ]; then
+if [ "$kind_of_build" = "the archive's tool" ]; then
   try_case "plugin folders named in QT_PLUGIN_PATH" 'plant_all "$work/elsewhere"' \
     QT_PLUGIN_PATH="$work/elsewhere" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
 fi

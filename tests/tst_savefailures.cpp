@@ -125,8 +125,17 @@ void tst_SaveFailures::unprivilegedUser()
         QVERIFY(::chown(folderPath.constData(), 65534, 65534) == 0);
     QVERIFY(::chmod(folderPath.constData(), mode_t(folderMode)) == 0);
 
+    // The build may lie in a folder only its owner may enter: nobody runs a copy of this
+    // binary from the temporary folder, which it may read.
+    QString self = QCoreApplication::applicationFilePath();
+    if (root) {
+        const QString copy = temp.filePath(QStringLiteral("child"));
+        QVERIFY(QFile::copy(self, copy));
+        QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0755) == 0);
+        self = copy;
+    }
     QProcess child;
-    QStringList args{QCoreApplication::applicationFilePath(), QStringLiteral("--apply-in"), folder};
+    QStringList args{self, QStringLiteral("--apply-in"), folder};
     if (root)
         args = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"} + args;
     child.setProgram(root ? QStringLiteral("setpriv") : args.takeFirst());
@@ -134,10 +143,10 @@ void tst_SaveFailures::unprivilegedUser()
     child.start();
     QVERIFY2(child.waitForFinished(60000), "the child did not end");
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    if (!out.startsWith(QStringLiteral("ready\n")))
-        QSKIP(qPrintable(QStringLiteral("cannot run the test binary as an unprivileged user "
-                                        "(setpriv --reuid=nobody): %1")
-                             .arg(QString::fromLocal8Bit(child.readAllStandardError()))));
+    QVERIFY2(out.startsWith(QStringLiteral("ready\n")),
+             qPrintable(QStringLiteral("the child did not run%1: %2")
+                            .arg(root ? QStringLiteral(" as nobody (setpriv --reuid=nobody)") : QString(),
+                                 QString::fromLocal8Bit(child.readAllStandardError()))));
 
     if (saved) {
         QCOMPARE(out, QStringLiteral("ready\nInformation\tDone! Load Saved Games... Enjoy! ;-)\n"));

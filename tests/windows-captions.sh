@@ -5,13 +5,14 @@
 # as ui/Unit1.ui lays the boxes out) is the same in both windows, so none is cut under Wine.
 #   tests/windows-captions.sh WINDOWS_EXE LINUX_EXE
 set -euo pipefail
+[ -f "$1" ] || { echo "skipped: no Windows executable at $1 (scripts/package builds it)"; exit 77; }
 exe=$(realpath "$1")
 linux_exe=$(realpath "$2")
 source "$(dirname "$0")/harness.sh"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || fail "Wine is missing (scripts/deps --windows)"
+[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --windows)"; exit 77; }
 command -v convert >/dev/null || { echo "SKIP: ImageMagick is missing (scripts/deps --test)"; exit 77; }
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -2,16 +2,21 @@
 # The Windows executable under Wine, in Xvfb with openbox, in a game folder named with spaces
 # and accents: the task-bar entry; the lists that ticks write, byte for byte; a read-only list
 # refused in an error box and kept, then written once it may be; a platform that cannot start;
-# the imported DLLs. Then the unit tests given, built for Windows.
-#   tests/windows.sh EXE [UNIT_TEST_EXE...]
+# the imported DLLs. Then the unit tests built for Windows: each tst_*.exe of the folders given,
+# and each executable given.
+#   tests/windows.sh EXE [UNIT_TEST_EXE|FOLDER...]
+# Without the executable or Wine it skips (exit code 77): scripts/package builds the one,
+# scripts/deps --windows installs the other.
 set -euo pipefail
+source "$(dirname "$0")/harness.sh"
+[ -f "$1" ] || { echo "skipped: no Windows executable at $1 (scripts/package builds it)"; exit 77; }
 exe=$(realpath "$1")
 shift
-source "$(dirname "$0")/harness.sh"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || fail "Wine is missing (scripts/deps --windows)"
+[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --windows)"; exit 77; }
+needs x86_64-w64-mingw32-objdump xclip
 
 # One file that Windows itself can run, loading nobody else's code: at load time it imports
 # only DLLs that Windows takes from its system folder whatever lies beside the executable (its
@@ -72,16 +77,7 @@ click_at() {
 declare -A box=([Brazil]="24 120" [Chilly]="24 136" [Vegas]="24 152" [Woody]="24 168" [Death]="24 184"
                 [Italy]="160 120" [Japan]="160 136" [Junk]="160 152" [Loch]="160 168" [Space]="160 184"
                 [Quarry]="160 200" [SteelWorks]="24 200")
-apply() { click_at 136 272; }
 tool_ended() { [ -f "$work/rc" ]; }
-# Closes the box named $1 with Return.
-close_box() {
-  local b
-  b=$(find_window "$1" 20)
-  [ -n "$b" ] || fail "no box \"$1\""
-  focused "$b"
-  xdotool key Return
-}
 # Fails unless loadsave.dat holds exactly the tags given (comma-separated), each in double
 # quotes and ended by CR LF.
 expect_list() {
@@ -120,8 +116,7 @@ for row in "${rows[@]}"; do
   rm -f "$list"
   start_tool
   for level in $ticks; do click_at ${box[$level]}; done
-  apply
-  close_box "^Information$"
+  apply_and_close "$window"
   wait_until 20 tool_ended || fail "$name: the tool did not end after the completion box"
   [ "$(cat "$work/rc")" = 0 ] || fail "$name: exit code $(cat "$work/rc")"
   expect_list "$name" "$expected"
@@ -133,7 +128,7 @@ printf '"JAPAN"\r\n' >"$list"
 chmod a-w "$list"
 start_tool
 click_at ${box[Brazil]}
-apply
+click_apply "$window"
 # The task-bar entry bears the same name: the box is the window of that name that belongs to
 # the main window and takes the focus.
 error_box_up() {
@@ -152,8 +147,7 @@ expect_list "read-only list kept" JAPAN
 xdotool key Return
 chmod u+w "$list"
 focused "$window"
-apply
-close_box "^Information$"
+apply_and_close "$window"
 wait_until 20 tool_ended || fail "second Apply: the tool did not end"
 [ "$(cat "$work/rc")" = 0 ] || fail "second Apply: exit code $(cat "$work/rc")"
 expect_list "second Apply" "BRAZIL,$E,$E,$E,$E,$E,$E,$E"
@@ -191,7 +185,12 @@ wait_until 20 tool_ended || fail "no platform: the tool did not end when its box
 "$wine" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
 echo "ok: no platform: one \"Erreur d'application\" box, exit code 1"
 
-for test in "$@"; do
+unit_tests=()
+for given in "$@"; do
+  if [ -d "$given" ]; then unit_tests+=("$given"/tst_*.exe); else unit_tests+=("$given"); fi
+done
+for test in "${unit_tests[@]}"; do
+  [ -f "$test" ] || fail "no unit test at $test"
   name=$(basename "$test" .exe)
   "$wine" "$(realpath "$test")" -o "$work/$name.txt,txt" >/dev/null 2>&1 || { cat "$work/$name.txt"; fail "$name"; }
   echo "ok: $name ($(grep -o 'Totals: .*' "$work/$name.txt"))"

@@ -52,6 +52,7 @@ done
 wm=openbox
 start_wm "$wm"
 slack=1
+box_centred() { framed "$1"; centred "$1" "$scaled: completion box" 1; }
 for scaled in "Xft.dpi 192" "QT_SCALE_FACTOR 1.5"; do
   for n in 1 2 3; do
     if [ "$scaled" = "Xft.dpi 192" ]; then
@@ -62,15 +63,7 @@ for scaled in "Xft.dpi 192" "QT_SCALE_FACTOR 1.5"; do
       vars=(QT_SCALE_FACTOR=1.5) scale=1.5
     fi
     start_centred "${vars[@]}"
-    client "$window"
-    xdotool mousemove "$(awk -v x="$X" -v s=$scale 'BEGIN { print int(x + 136 * s) }')" \
-                      "$(awk -v y="$Y" -v s=$scale 'BEGIN { print int(y + 272 * s) }')" click 1
-    box=$(find_window '^Information$')
-    [ -n "$box" ] || fail "$scaled: no completion box"
-    framed "$box"
-    centred "$box" "$scaled: completion box" 1
-    focused "$box"
-    xdotool key Return
+    apply_and_close "$window" '^Information$' "$scale" box_centred
     wait_until 10 ended "$tool" || fail "$scaled: the tool did not end when the completion box was closed"
     wait "$tool" || fail "$scaled: the tool ended with $?"
   done

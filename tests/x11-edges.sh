@@ -35,6 +35,16 @@ echo "ok: openbox, a screen smaller than the window: the frame at 0,0"
 stop_wm
 stop "$xvfb"
 
+# A box of the window: framed, no task-bar entry, transient for the window.
+box_of_window() {
+  local states
+  framed "$1"
+  states=$(xprop -id "$1" _NET_WM_STATE)
+  grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states" || fail "$wm: the $box_case box is a task-bar entry ($states)"
+  [ "$(xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')" = "$(printf '0x%x' "$window")" ] \
+    || fail "$wm: the $box_case box does not belong to the window"
+}
+
 start_xvfb
 export DISPLAY=$display
 for wm in icewm openbox; do
@@ -67,17 +77,7 @@ for wm in icewm openbox; do
     else
       caption='^Information$'
     fi
-    client "$window"
-    xdotool mousemove $((X + 136)) $((Y + 272)) click 1
-    box=$(find_window "$caption")
-    [ -n "$box" ] || fail "$wm: no $box_case box"
-    framed "$box"
-    states=$(xprop -id "$box" _NET_WM_STATE)
-    grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$states" || fail "$wm: the $box_case box is a task-bar entry ($states)"
-    [ "$(xprop -id "$box" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')" = "$(printf '0x%x' "$window")" ] \
-      || fail "$wm: the $box_case box does not belong to the window"
-    focused "$box"
-    xdotool key Return
+    apply_and_close "$window" "$caption" 1 box_of_window
     echo "ok ($wm): the $box_case box belongs to the window and is no task-bar entry"
   done
   stop "$tool"

@@ -48,15 +48,9 @@ drag_stays "$window" "main window"
 echo "ok ($wm): dragged by 90,60 and stays there"
 
 # Apply: the completion box is centred on the screen; the tool then ends, the list written.
-client "$window"
-xdotool mousemove $((X + 136)) $((Y + 272)) click 1
-box=$(find_window '^Information$')
-[ -n "$box" ] || fail "no completion box"
-framed "$box"
-centred "$box" "completion box"
+box_centred() { framed "$1"; centred "$1" "completion box"; }
+apply_and_close "$window" '^Information$' 1 box_centred
 echo "ok ($wm): completion box frame is centred"
-focused "$box"
-xdotool key Return
 wait_until 10 ended "$tool" || fail "the tool did not end when the completion box was closed"
 wait "$tool" || fail "the tool ended with $?"
 expected=$(printf '"SPACE SPEEDWAY"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n' | od -An -tx1)
