@@ -1,9 +1,9 @@
 #include "Program.h"
 
-#include "save/FolderPin.h"
-#include "toolkit/Application.h"
-#include "toolkit/SysUtils.h"
-#include "ui/Unit1.h"
+#include "FolderPin.h"
+#include "Application.h"
+#include "SysUtils.h"
+#include "Unit1.h"
 
 int RunProgram(const QByteArray &exeName, FolderPin exeFolder)
 {

@@ -1,9 +1,9 @@
 #include "Program.h"
 
-#include "save/ExePath.h"
-#include "save/FolderPin.h"
-#include "startup/Startup.h"
-#include "toolkit/SysUtils.h"
+#include "ExePath.h"
+#include "FolderPin.h"
+#include "Startup.h"
+#include "SysUtils.h"
 
 #include <QApplication>
 

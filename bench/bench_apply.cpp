@@ -1,14 +1,14 @@
 // Apply's costs: building the list and saving it (with its syncs) into a tmpfs and onto the
 // disk of the build folder, the time from a click on the Apply button to the completion box
 // being shown, and the banner decode.
-#include "components/LogMemo.h"
-#include "save/FolderPin.h"
-#include "toolkit/Application.h"
-#include "toolkit/Image.h"
-#include "toolkit/Jpeg.h"
-#include "toolkit/StdCtrls.h"
-#include "ui/Apply.h"
-#include "ui/Unit1.h"
+#include "LogMemo.h"
+#include "FolderPin.h"
+#include "Application.h"
+#include "Image.h"
+#include "Jpeg.h"
+#include "StdCtrls.h"
+#include "Apply.h"
+#include "Unit1.h"
 
 #include <QFile>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "LogMemo.h"
 
-#include "toolkit/SysUtils.h"
-#include "toolkit/Timer.h"
+#include "SysUtils.h"
+#include "Timer.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "toolkit/Classes.h"
-#include "toolkit/Memo.h"
+#include "Classes.h"
+#include "Memo.h"
 
 #include <cstdio>
 #include <memory>

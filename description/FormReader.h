@@ -42,7 +42,7 @@ void RegisterClasses()
 // The index of the form's slot called name that takes the sender (a QObject *), or -1.
 int HandlerIndex(const QWidget *form, const QString &name);
 
-// Reads the stored description held as the resource ":/<CLASSNAME>" (see description/FormStream.h) into
+// Reads the stored description held as the resource ":/<CLASSNAME>" (see FormStream.h) into
 // form, whose class must be the description's top-level class. Every control is made by its
 // registered kind, every stored setting goes through its property's own setter, in stored
 // order, with the setter's side effects, and the tab stops are put in their stored order.

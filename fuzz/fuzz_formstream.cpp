@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the window description reader, into a form that declares a label
 // and has the window's handler: a damaged stream must come back as DescriptionError (or a setter's
 // own error), never as a crash or a read out of bounds. What each input made is deleted.
-#include "description/FormReader.h"
-#include "toolkit/Forms.h"
-#include "toolkit/StdCtrls.h"
-#include "toolkit/SysUtils.h"
+#include "FormReader.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the banner decoder: a damaged picture must come back as a failure
 // with a reason, never as a crash, an exit or a read out of bounds.
-#include "toolkit/Jpeg.h"
+#include "Jpeg.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
 // Drives the line list with operations read from the input and checks it, after every step,
 // against a plain model: a vector of lines and whether the last one still lacks its CR LF.
-#include "toolkit/Classes.h"
+#include "Classes.h"
 
 #include <QString>
 #include <QStringList>

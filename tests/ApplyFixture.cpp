@@ -1,9 +1,9 @@
 #include "ApplyFixture.h"
 
-#include "save/FolderPin.h"
-#include "toolkit/Application.h"
-#include "toolkit/StdCtrls.h"
-#include "ui/Unit1.h"
+#include "FolderPin.h"
+#include "Application.h"
+#include "StdCtrls.h"
+#include "Unit1.h"
 
 #include <QFile>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/StdCtrls.h"
-#include "ui/Levels.h"
-#include "ui/Unit1.h"
+#include "Application.h"
+#include "StdCtrls.h"
+#include "Levels.h"
+#include "Unit1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

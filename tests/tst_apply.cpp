@@ -1,8 +1,8 @@
 #include "ApplyFixture.h"
 
-#include "components/LogMemo.h"
-#include "toolkit/Application.h"
-#include "ui/Unit1.h"
+#include "LogMemo.h"
+#include "Application.h"
+#include "Unit1.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "toolkit/Application.h"
-#include "toolkit/Image.h"
-#include "toolkit/Jpeg.h"
-#include "ui/Unit1.h"
+#include "Application.h"
+#include "Image.h"
+#include "Jpeg.h"
+#include "Unit1.h"
 
 #include <QSet>
 #include <QFile>

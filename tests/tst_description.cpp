@@ -1,11 +1,11 @@
-#include "components/LogMemo.h"
-#include "toolkit/Application.h"
-#include "toolkit/Image.h"
-#include "toolkit/Jpeg.h"
-#include "placement/Placement.h"
-#include "toolkit/StdCtrls.h"
-#include "ui/Levels.h"
-#include "ui/Unit1.h"
+#include "LogMemo.h"
+#include "Application.h"
+#include "Image.h"
+#include "Jpeg.h"
+#include "Placement.h"
+#include "StdCtrls.h"
+#include "Levels.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "toolkit/Application.h"
-#include "ui/Unit1.h"
+#include "Application.h"
+#include "Unit1.h"
 
 #include <QMetaProperty>
 #include <QResource>

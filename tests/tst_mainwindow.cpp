@@ -1,9 +1,9 @@
 #include "ApplyFixture.h"
 
-#include "components/LogMemo.h"
-#include "toolkit/Application.h"
-#include "toolkit/StdCtrls.h"
-#include "ui/Unit1.h"
+#include "LogMemo.h"
+#include "Application.h"
+#include "StdCtrls.h"
+#include "Unit1.h"
 
 #include <QFile>
 #include <QApplication>

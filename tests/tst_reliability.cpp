@@ -1,7 +1,7 @@
 #include "ApplyFixture.h"
 
-#include "toolkit/Application.h"
-#include "ui/Unit1.h"
+#include "Application.h"
+#include "Unit1.h"
 
 #include <QDir>
 #include <QProcess>

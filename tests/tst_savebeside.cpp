@@ -1,8 +1,8 @@
 #include "ApplyFixture.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/Classes.h"
-#include "ui/Unit1.h"
+#include "Application.h"
+#include "Classes.h"
+#include "Unit1.h"
 
 #include <QDir>
 #include <QProcess>

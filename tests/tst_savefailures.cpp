@@ -1,8 +1,8 @@
 #include "ApplyFixture.h"
 
-#include "toolkit/Application.h"
-#include "toolkit/StdCtrls.h"
-#include "ui/Unit1.h"
+#include "Application.h"
+#include "StdCtrls.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QDir>

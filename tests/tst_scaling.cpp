@@ -1,7 +1,7 @@
-#include "toolkit/Application.h"
-#include "toolkit/Fonts.h"
-#include "toolkit/StdCtrls.h"
-#include "ui/Unit1.h"
+#include "Application.h"
+#include "Fonts.h"
+#include "StdCtrls.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QFileInfo>

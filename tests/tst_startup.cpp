@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "app/Program.h"
-#include "save/ExePath.h"
-#include "save/FolderPin.h"
-#include "toolkit/Application.h"
-#include "ui/Unit1.h"
+#include "Program.h"
+#include "ExePath.h"
+#include "FolderPin.h"
+#include "Application.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

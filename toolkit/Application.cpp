@@ -4,8 +4,8 @@
 #include "Fonts.h"
 #include "SysUtils.h"
 
-#include "placement/TaskbarEntry.h"
-#include "save/FolderPin.h"
+#include "TaskbarEntry.h"
+#include "FolderPin.h"
 
 #include <QApplication>
 #include <QEvent>

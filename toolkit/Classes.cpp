@@ -2,8 +2,8 @@
 
 #include "SysUtils.h"
 
-#include "save/ExePath.h"
-#include "save/FileSave.h"
+#include "ExePath.h"
+#include "FileSave.h"
 
 
 namespace {

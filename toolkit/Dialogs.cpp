@@ -1,7 +1,7 @@
 #include "Dialogs.h"
 
-#include "placement/Placement.h"
-#include "placement/TaskbarEntry.h"
+#include "Placement.h"
+#include "TaskbarEntry.h"
 
 #include <QMessageBox>
 #include <QScreen>

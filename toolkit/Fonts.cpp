@@ -1,8 +1,8 @@
 #include "Fonts.h"
 
-#include "toolkit/FontsSystem.h"
+#include "FontsSystem.h"
 
-#include "description/ResourceData.h"
+#include "ResourceData.h"
 
 #include <QFont>
 #include <QFontDatabase>

@@ -8,8 +8,8 @@
 #include "StdCtrls.h"
 #include "SysUtils.h"
 
-#include "description/FormReader.h"
-#include "placement/Placement.h"
+#include "FormReader.h"
+#include "Placement.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -3,7 +3,7 @@
 #include "Jpeg.h"
 #include "SysUtils.h"
 
-#include "description/FormStream.h"
+#include "FormStream.h"
 
 #include <QPainter>
 #include <QtEndian>

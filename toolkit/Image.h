@@ -8,7 +8,7 @@ class TJPEGImage;
 
 // Shows a picture, stretched over the whole control when Stretch is on.
 //
-// Picture takes the stored picture data (see description/FormStream.h); a JPEG picture is
+// Picture takes the stored picture data (see description/format/FormStream.h); a JPEG picture is
 // the one kind known.
 class TImage : public QWidget
 {

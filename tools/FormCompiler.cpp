@@ -1,6 +1,6 @@
 #include "FormCompiler.h"
 
-#include "description/FormStream.h"
+#include "FormStream.h"
 
 #include <QDir>
 #include <QFile>

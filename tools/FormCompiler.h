@@ -5,7 +5,7 @@ class QIODevice;
 class QString;
 
 // Converts a window description written by Qt Designer into the stored form that the program
-// reads (description/FormStream.h): the controls with their classes and names, their settings in
+// reads (description/format/FormStream.h): the controls with their classes and names, their settings in
 // stored order, each with its kind, and the tab stops. What only Designer reads (the class
 // element, custom widget declarations, resources, connections, z-order, layout defaults,
 // slots, Designer's own data) is left out; a byte array (<cstring>) holds picture data as hex

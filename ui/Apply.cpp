@@ -3,10 +3,10 @@
 #include "Levels.h"
 #include "Unit1.h"
 
-#include "components/LogMemo.h"
-#include "toolkit/Application.h"
-#include "toolkit/Dialogs.h"
-#include "toolkit/StdCtrls.h"
+#include "LogMemo.h"
+#include "Application.h"
+#include "Dialogs.h"
+#include "StdCtrls.h"
 
 void Apply(TForm1 &form)
 {

@@ -2,8 +2,8 @@
 
 #include "Apply.h"
 
-#include "components/LogMemo.h"
-#include "description/FormReader.h"
+#include "LogMemo.h"
+#include "FormReader.h"
 
 TForm1 *Form1 = nullptr;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/Forms.h"
+#include "Forms.h"
 
 class TButton;
 class TCheckBox;
@@ -14,9 +14,9 @@ class TLogMemo;
 class TForm1 : public TForm
 {
     Q_OBJECT
-    Q_MOC_INCLUDE("toolkit/StdCtrls.h")
-    Q_MOC_INCLUDE("toolkit/Image.h")
-    Q_MOC_INCLUDE("components/LogMemo.h")
+    Q_MOC_INCLUDE("StdCtrls.h")
+    Q_MOC_INCLUDE("Image.h")
+    Q_MOC_INCLUDE("LogMemo.h")
     Q_PROPERTY(TCheckBox *CheckBox2 MEMBER CheckBox2)
     Q_PROPERTY(TCheckBox *CheckBox3 MEMBER CheckBox3)
     Q_PROPERTY(TCheckBox *CheckBox4 MEMBER CheckBox4)

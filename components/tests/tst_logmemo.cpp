@@ -1,6 +1,6 @@
-#include "components/LogMemo.h"
-#include "toolkit/SysUtils.h"
-#include "toolkit/Timer.h"
+#include "LogMemo.h"
+#include "SysUtils.h"
+#include "Timer.h"
 
 #include <QApplication>
 #include <QTest>

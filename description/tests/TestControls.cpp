@@ -1,6 +1,6 @@
 #include "TestControls.h"
 
-#include "description/FormReader.h"
+#include "FormReader.h"
 
 SetterError::SetterError(QString message) : FMessage(std::move(message)) {}
 

@@ -1,6 +1,6 @@
 #include "TestStreams.h"
 
-#include "description/FormStream.h"
+#include "FormStream.h"
 
 #include <QtEndian>
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
-// Streams written piece by piece in the stored form (description/FormStream.h), for the
+// Streams written piece by piece in the stored form (description/format/FormStream.h), for the
 // test's own descriptions: each function gives the bytes of one piece.
 namespace Write {
 

@@ -1,8 +1,8 @@
 #include "TestControls.h"
 #include "TestStreams.h"
 
-#include "description/FormReader.h"
-#include "description/FormStream.h"
+#include "FormReader.h"
+#include "FormStream.h"
 
 #include <QResource>
 #include <QTest>

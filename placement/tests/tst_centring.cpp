@@ -1,4 +1,4 @@
-#include "placement/Placement.h"
+#include "Placement.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "placement/FrameSource.h"
+#include "FrameSource.h"
 
 #include <QWidget>
 #include <QWindow>

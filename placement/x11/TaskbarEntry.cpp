@@ -1,4 +1,4 @@
-#include "placement/TaskbarEntry.h"
+#include "TaskbarEntry.h"
 
 #include "X11Frame.h"
 

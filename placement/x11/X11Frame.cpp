@@ -1,6 +1,6 @@
 #include "X11Frame.h"
 
-#include "loader/Symbols.h"
+#include "Symbols.h"
 
 #include <QGuiApplication>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "placement/FrameSource.h"
+#include "FrameSource.h"
 
 #include "X11Frame.h"
 

@@ -1,6 +1,6 @@
-#include "save/FolderHandle.h"
+#include "FolderHandle.h"
 
-#include "save/FolderPin.h"
+#include "FolderPin.h"
 #include "FileHandle.h"
 #include "ProcLink.h"
 

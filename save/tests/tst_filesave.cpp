@@ -1,5 +1,5 @@
-#include "save/FileSave.h"
-#include "save/FolderPin.h"
+#include "FileSave.h"
+#include "FolderPin.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "save/ExePath.h"
-#include "save/FileSave.h"
-#include "save/FolderPin.h"
+#include "ExePath.h"
+#include "FileSave.h"
+#include "FolderPin.h"
 
 #include <QDir>
 #include <QFile>

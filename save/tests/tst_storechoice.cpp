@@ -1,4 +1,4 @@
-#include "save/StoreChoice.h"
+#include "StoreChoice.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "save/ExePath.h"
+#include "ExePath.h"
 
 #include "WidePath.h"
 

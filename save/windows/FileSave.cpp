@@ -1,7 +1,7 @@
-#include "save/FileSave.h"
+#include "FileSave.h"
 
-#include "save/FolderPin.h"
-#include "save/TemporaryName.h"
+#include "FolderPin.h"
+#include "TemporaryName.h"
 #include "VirtualStore.h"
 #include "WidePath.h"
 

@@ -1,7 +1,7 @@
-#include "save/FolderHandle.h"
+#include "FolderHandle.h"
 
-#include "save/ExePath.h"
-#include "save/FolderPin.h"
+#include "ExePath.h"
+#include "FolderPin.h"
 #include "WidePath.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "VirtualStore.h"
 
-#include "save/FolderPin.h"
-#include "save/StoreChoice.h"
+#include "FolderPin.h"
+#include "StoreChoice.h"
 #include "UserAccess.h"
 #include "WidePath.h"
 

@@ -3,7 +3,7 @@
 #include "PlatformDecision.h"
 #include "PlatformProbes.h"
 
-#include "loader/Symbols.h"
+#include "Symbols.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #include "PlatformProbes.h"
 
-#include "loader/Symbols.h"
+#include "Symbols.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

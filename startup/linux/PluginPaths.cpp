@@ -1,6 +1,6 @@
 #include "PluginPaths.h"
 
-#include "startup/PluginPathReplay.h"
+#include "PluginPathReplay.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "startup/Startup.h"
+#include "Startup.h"
 
 #include "PlatformChoice.h"
 #include "PluginPaths.h"

@@ -1,5 +1,5 @@
-#include "startup/HeldMessages.h"
-#include "startup/Startup.h"
+#include "HeldMessages.h"
+#include "Startup.h"
 
 #include "PlatformChoice.h"
 

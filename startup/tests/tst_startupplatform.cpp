@@ -1,5 +1,5 @@
-#include "startup/linux/PlatformDecision.h"
-#include "startup/linux/PlatformProbes.h"
+#include "PlatformDecision.h"
+#include "PlatformProbes.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "startup/linux/PluginPaths.h"
+#include "PluginPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "startup/Startup.h"
+#include "Startup.h"
 
-#include "startup/PluginPathReplay.h"
+#include "PluginPathReplay.h"
 #include "FontEngine.h"
 
 #include <QByteArray>

@@ -11,13 +11,13 @@
 //                             Apply only when a line comes in on stdin
 #include "../ApplyFixture.h"
 
-#include "save/ExePath.h"
-#include "save/FolderPin.h"
-#include "toolkit/Application.h"
-#include "toolkit/Classes.h"
-#include "toolkit/StdCtrls.h"
-#include "toolkit/SysUtils.h"
-#include "ui/Unit1.h"
+#include "ExePath.h"
+#include "FolderPin.h"
+#include "Application.h"
+#include "Classes.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "Unit1.h"
 
 #include <QApplication>
 #include <QTextStream>

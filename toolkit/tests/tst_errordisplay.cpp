@@ -1,5 +1,5 @@
-#include "toolkit/Application.h"
-#include "toolkit/SysUtils.h"
+#include "Application.h"
+#include "SysUtils.h"
 
 #include <QAbstractButton>
 #include <QApplication>

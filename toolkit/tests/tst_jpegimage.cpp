@@ -1,6 +1,6 @@
-#include "toolkit/Image.h"
-#include "toolkit/Jpeg.h"
-#include "toolkit/SysUtils.h"
+#include "Image.h"
+#include "Jpeg.h"
+#include "SysUtils.h"
 
 #include <QFile>
 #include <QTest>

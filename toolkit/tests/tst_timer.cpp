@@ -1,6 +1,6 @@
-#include "toolkit/Application.h"
-#include "toolkit/SysUtils.h"
-#include "toolkit/Timer.h"
+#include "Application.h"
+#include "SysUtils.h"
+#include "Timer.h"
 
 #include <QTest>
 

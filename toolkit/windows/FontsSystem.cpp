@@ -1,4 +1,4 @@
-#include "toolkit/FontsSystem.h"
+#include "FontsSystem.h"
 
 #include <QFontDatabase>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "description/FormStream.h"
-#include "tools/FormCompiler.h"
+#include "FormStream.h"
+#include "FormCompiler.h"
 
 #include <QBuffer>
 #include <QDir>
