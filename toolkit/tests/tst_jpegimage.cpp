@@ -3,6 +3,7 @@
 #include "SysUtils.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QTest>
 #include <QtEndian>
 
@@ -72,6 +73,9 @@ void tst_JpegImage::decodedOnceAtFirstPaint()
 // Format_RGB32 leaves unused must still be 0xff, as Qt's drawing assumes.
 void tst_JpegImage::decodedAsQtDecodes()
 {
+    // The Windows build's static Qt carries no image-format plugin to compare with.
+    if (!QImageReader::supportedImageFormats().contains("jpeg"))
+        QSKIP("this Qt has no JPEG reader of its own");
     QImage reference;
     QVERIFY(reference.loadFromData(banner, "JPEG"));
     QImage decoded;
