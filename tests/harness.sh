@@ -257,3 +257,21 @@ apply_and_close() {
   focused "$shown_box"
   xdotool key Return
 }
+# expect_error_box WINDOW TEXT WHAT: waits up to 20 seconds for the tool's error box over
+# WINDOW (the focused window named ULK-LEV_SELECTOR, transient for WINDOW: the task-bar entry of
+# the Windows build bears that name too), then checks its text, which Qt's message boxes put
+# on the clipboard at Ctrl+C (Wine hands it on to X). WHAT names the case in failures. The box
+# stays open.
+expect_error_box() {
+  local window=$1 text=$2 what=$3
+  wait_until 20 error_box_over "$window" || fail "$what: no error box"
+  xdotool key ctrl+c
+  wait_until 10 clipboard_is "$text" || fail "$what: the box says $(xclip -selection clipboard -o 2>/dev/null)"
+}
+error_box_over() {
+  local box
+  box=$(xdotool getwindowfocus 2>/dev/null) \
+    && [ "$(xdotool getwindowname "$box" 2>/dev/null)" = ULK-LEV_SELECTOR ] \
+    && [[ $(xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null) == *"$(printf '0x%x' "$1")" ]]
+}
+clipboard_is() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }

@@ -111,16 +111,7 @@ rm -rf "$home/wine/drive_c/users/$user/AppData/Local/VirtualStore"
 set_policy 0
 start_tool
 tick_and_apply
-error_box_up() {
-  error=$(xdotool getwindowfocus 2>/dev/null) \
-    && [ "$(xdotool getwindowname "$error" 2>/dev/null)" = ULK-LEV_SELECTOR ] \
-    && [[ $(xprop -id "$error" WM_TRANSIENT_FOR 2>/dev/null) == *"$(printf '0x%x' "$window")" ]]
-}
-wait_until 20 error_box_up || fail "policy off: no error box"
-xdotool key ctrl+c
-shown_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
-want='Impossible de créer le fichier C:\Program Files (x86)\Jeux de course\loadsave.dat.'
-wait_until 10 shown_text "$want" || fail "policy off: the box says $(xclip -selection clipboard -o 2>/dev/null)"
+expect_error_box "$window" 'Impossible de créer le fichier C:\Program Files (x86)\Jeux de course\loadsave.dat.' "policy off"
 xdotool key Return
 focused "$window"
 xdotool key alt+F4

@@ -129,19 +129,7 @@ chmod a-w "$list"
 start_tool
 click_at ${box[Brazil]}
 click_apply "$window"
-# The task-bar entry bears the same name: the box is the window of that name that belongs to
-# the main window and takes the focus.
-error_box_up() {
-  error=$(xdotool getwindowfocus 2>/dev/null) \
-    && [ "$(xdotool getwindowname "$error" 2>/dev/null)" = ULK-LEV_SELECTOR ] \
-    && [[ $(xprop -id "$error" WM_TRANSIENT_FOR 2>/dev/null) == *"$(printf '0x%x' "$window")" ]]
-}
-wait_until 20 error_box_up || fail "read-only list: no error box"
-# Qt's message boxes put their text on the clipboard at Ctrl+C; Wine hands it to X.
-xdotool key ctrl+c
-shown_text() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
-want='Impossible de créer le fichier C:\Jeux de course\Épreuves\loadsave.dat.'
-wait_until 10 shown_text "$want" || fail "read-only list: the box says $(xclip -selection clipboard -o 2>/dev/null)"
+expect_error_box "$window" 'Impossible de créer le fichier C:\Jeux de course\Épreuves\loadsave.dat.' "read-only list"
 expect_list "read-only list kept" JAPAN
 [ "$(ls -A "$game")" = "$(printf 'loadsave.dat\nulk-lev-selector.exe')" ] || fail "read-only list: left $(ls -A "$game")"
 xdotool key Return
