@@ -275,3 +275,16 @@ error_box_over() {
     && [[ $(xprop -id "$box" WM_TRANSIENT_FOR 2>/dev/null) == *"$(printf '0x%x' "$1")" ]]
 }
 clipboard_is() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
+
+# hidden FOLDER COMMAND...: runs COMMAND with FOLDER hidden under an empty one, in a mount
+# namespace of its own (root only).
+hidden() {
+  unshare -m bash -c 'mount -t tmpfs none "$1" && shift && exec "$@"' hidden "$@"
+}
+
+# wine_prefix: makes the Wine prefix $WINEPREFIX on $DISPLAY, with Wine's own fonts in its
+# Fonts folder, as Windows has its faces there; $wine names Wine's loader.
+wine_prefix() {
+  "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
+  ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+}

@@ -59,12 +59,6 @@ if [ "$(id -u)" != 0 ]; then
   echo "skipped: hiding the keyboard descriptions needs root"
   exit 77
 fi
-cat >"$work/hidden.sh" <<'HIDE'
-mount -t tmpfs none "$1"
-shift
-exec "$@"
-HIDE
-hidden() { unshare -m bash "$work/hidden.sh" "$@"; }
 
 says_and_ends "keyboard descriptions missing, X display $dead_x dead" 20 \
     "$program: cannot take keys on Wayland: xkbcommon's keyboard descriptions are missing (/usr/share/X11/xkb, Debian's package xkb-data), and the X display $dead_x does not answer" \

@@ -72,13 +72,6 @@ if [ "$(id -u)" != 0 ]; then
   echo "skipped: hiding the keyboard descriptions and Qt's Wayland plugin needs root"
   exit 0
 fi
-# Runs the rest of the command line with the folder $1 hidden under an empty one.
-cat >"$work/hidden.sh" <<'HIDE'
-mount -t tmpfs none "$1"
-shift
-exec "$@"
-HIDE
-hidden() { unshare -m bash "$work/hidden.sh" "$@"; }
 
 framed_on_x "keyboard descriptions missing, an X display named" \
     hidden /usr/share/X11 env -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$wl_socket"

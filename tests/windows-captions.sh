@@ -19,8 +19,7 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap '"$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
 start_xvfb
 export DISPLAY=$display
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
-ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+wine_prefix
 start_wm openbox
 
 # Each caption's box in the window's client area: x y width height. A check box's caption

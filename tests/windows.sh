@@ -39,8 +39,7 @@ export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap '"$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
 start_xvfb
 export DISPLAY=$display
-"$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
-ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+wine_prefix
 # Windows smooths text (ClearType) unless the user turns it off; Wine does not.
 desktop='HKCU\Control Panel\Desktop'
 "$wine" reg add "$desktop" /v FontSmoothing /d 2 /f >/dev/null 2>&1
