@@ -2,8 +2,8 @@
 
 class QByteArray;
 
-// What must hold before Qt starts: only Qt's own plugins (and in the portable build only the
-// archive's) are ever loaded, no qt.conf beside the executable is read, and the platform that
+// What must hold before Qt starts: only Qt's own plugins are ever loaded (none at all in the
+// one-file build), no qt.conf beside the executable is read, and the platform that
 // Qt starts on can frame the window and take keys. The current directory becomes the root
 // folder: nothing of the tool's is there, and nobody else's file there is ever read. Call
 // first, with the program's name for messages, the executable's folder and a path that names

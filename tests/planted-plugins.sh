@@ -2,8 +2,10 @@
 # Plugins and qt.conf files that someone else put beside the tool are never loaded: for each
 # kind of plugin that Qt looks up by key, and for a qt.conf or qt6.conf that moves Qt's
 # plugin folder, the tool comes up under Xvfb with its window, no planted code has run, and
-# every plugin mapped into it comes from Qt's installed folder (the system's build) or from
-# the archive's own folder (the portable archive).
+# every plugin mapped into it comes from Qt's installed folder (the system's build) or none is
+# mapped at all (the one-file build, which also ignores plugin folders named in QT_PLUGIN_PATH
+# and QT_QPA_PLATFORM_PLUGIN_PATH, and plugins planted under the ".avx2" names that Qt 6.4
+# tries first).
 #
 # The same holds for plugins in the current directory where the executable has lost its name
 # before Qt starts (Qt then takes the current directory for the executable's folder).
@@ -14,7 +16,6 @@
 # interface id that no longer matches Qt's, a folder Qt does not search) would pass.
 #
 #   tests/planted-plugins.sh PLANTED_DIR PLAIN_QT EXECUTABLE [UNLINK_SELF_LIBRARY]
-#   tests/planted-plugins.sh PLANTED_DIR PLAIN_QT --archive ARCHIVE [UNLINK_SELF_LIBRARY]
 # PLANTED_DIR holds one folder per plugin kind, each with a libplanted.so; the library, where
 # given, is preloaded to remove the executable's name before main runs.
 set -euo pipefail
@@ -27,17 +28,14 @@ kinds=$(cd "$planted" && for kind in */; do echo "${kind%/}"; done)
 system_plugins=$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
 
 mkdir "$work/game"
-unlink_self=""
-if [ "$1" = --archive ]; then
-  unlink_self=${3:-}
-  tar -C "$work/game" -xzf "$2"
-  trusted=$work/game/ulk-lev-selector.libs/plugins
-  kind_of_build="the archive's tool"
-else
-  unlink_self=${2:-}
-  cp "$1" "$work/game/ulk-lev-selector"
+unlink_self=${2:-}
+cp "$1" "$work/game/ulk-lev-selector"
+if readelf -d "$1" | grep -q 'NEEDED.*libQt6Gui'; then
   trusted=$system_plugins
   kind_of_build="the system's build"
+else
+  trusted=""
+  kind_of_build="the one-file build"
 fi
 exe=$work/game/ulk-lev-selector
 plain=$work/game/plainqt
@@ -53,11 +51,19 @@ plant_all() {
   cp -r "$planted"/. "$1"/
 }
 
+# Plants every kind into folder $1 under the name that Qt 6.4 tries first on a CPU with AVX2
+# too (QLibrary's "<file>.avx2").
+plant_avx2() {
+  plant_all "$1"
+  local plugin
+  for plugin in "$1"/*/libplanted.so; do cp "$plugin" "$plugin.avx2"; done
+}
+
 # Runs one case: $1 names it, $2 is a command that plants, the rest are variables for the tool.
 try_case() {
   local name=$1 plant=$2
   shift 2
-  rm -rf "$work/game"/{platforms,platformthemes,platforminputcontexts,styles,generic,imageformats,iconengines,qt.conf,qt6.conf} \
+  rm -rf "$work/game"/{platforms,platformthemes,platforminputcontexts,styles,generic,imageformats,iconengines,qt.conf,qt6.conf,ulk-lev-selector.libs} \
          "$work/elsewhere" "$work/here"/*
   [ -e "$exe" ] || cp "$work/tool.copy" "$exe"
   cp "$plainqt" "$plain"
@@ -76,9 +82,10 @@ try_case() {
   [ ! -s "$work/marker" ] || fail "$name: planted code ran ($(tr '\n' ' ' <"$work/marker"))"
   local foreign
   foreign=$(grep -e '/plugins/' -e '/platforms/' -e '/platformthemes/' -e '/styles/' -e '/generic/' \
-                -e '/platforminputcontexts/' -e 'libplanted' <<<"$maps" | grep -v "^$trusted/" || true)
+                -e '/platforminputcontexts/' -e 'libplanted' <<<"$maps" | grep -v "^${trusted:-//}/" || true)
   [ -z "$foreign" ] || fail "$name: plugins from elsewhere mapped: $foreign"
-  grep -q "^$trusted/platforms/libqxcb.so$" <<<"$maps" || fail "$name: the xcb plugin from $trusted is not used"
+  [ -z "$trusted" ] || grep -q "^$trusted/platforms/libqxcb.so$" <<<"$maps" \
+    || fail "$name: the xcb plugin from $trusted is not used"
   control "$name" "$@"
   echo "ok: $kind_of_build, $name: nothing planted ran; a plain Qt program there loads every kind"
 }
@@ -125,7 +132,17 @@ if [ -n "$unlink_self" ]; then
     'plant_all "$work/here"' LD_PRELOAD="$unlink_self" UNLINK_SELF="$exe" XDG_CURRENT_DESKTOP=KDE \
     QT_QPA_PLATFORMTHEME=qt6ct QT_IM_MODULE=planted QT_STYLE_OVERRIDE=planted
 fi
-if [ "$kind_of_build" = "the archive's tool" ]; then
+if [ -z "$trusted" ]; then
   try_case "plugin folders named in QT_PLUGIN_PATH" 'plant_all "$work/elsewhere"' \
-    QT_PLUGIN_PATH="$work/elsewhere" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
+    QT_PLUGIN_PATH="$work/elsewhere" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct QT_IM_MODULE=planted
+  # Qt looks for platforms and platform themes directly in that folder.
+  try_case "platform plugins in the folder QT_QPA_PLATFORM_PLUGIN_PATH names, the rest in QT_PLUGIN_PATH's" \
+    'plant_all "$work/elsewhere"; mkdir "$work/elsewhere/qpa";
+     cp "$work/elsewhere/platforms/libplanted.so" "$work/elsewhere/qpa/libplanted-platform.so";
+     cp "$work/elsewhere/platformthemes/libplanted.so" "$work/elsewhere/qpa/libplanted-theme.so"' \
+    QT_QPA_PLATFORM_PLUGIN_PATH="$work/elsewhere/qpa" QT_PLUGIN_PATH="$work/elsewhere" \
+    XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct QT_IM_MODULE=planted
+  try_case "plugins under the .avx2 names beside it and where the old archive kept them" \
+    'plant_avx2 "$work/game"; plant_avx2 "$work/game/ulk-lev-selector.libs/plugins"' \
+    XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct QT_IM_MODULE=planted QT_STYLE_OVERRIDE=planted
 fi

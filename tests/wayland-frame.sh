@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # On Wayland the window has its caption bar and close button: under a headless weston (with
-# Mesa's software EGL) Qt draws the frame, so every buffer the tool attaches is larger than
+# Mesa's software EGL, or in shared memory in the one-file build) Qt draws the frame, so every buffer the tool attaches is larger than
 # its 271 x 287 client area, and the decoration plugin is mapped. Where EGL does not work on
 # the Wayland display and an X display is named too, the tool comes up on X instead, framed
 # by the window manager, whatever the session type says (Qt tries Wayland first wherever
@@ -29,7 +29,11 @@ wait_until 20 drawn_or_ended || true
 if ended "$tool"; then tail -5 "$work/log"; fail "the tool ended"; fi
 maps=$(awk '{ print $6 }' "/proc/$tool/maps" | sort -u)
 stop "$tool"
-grep -q '/libbradient\.so$' <<<"$maps" || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
+# The one-file tool has the decoration plugin inside: its buffers alone tell.
+one_file=yes
+readelf -d "$exe" | grep -q 'NEEDED.*libQt6Gui' && one_file=""
+[ -n "$one_file" ] || grep -q '/libbradient\.so$' <<<"$maps" \
+  || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
 sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
 [ -n "$sizes" ] || fail "no buffer was made"
 while read -r width height; do
@@ -90,9 +94,10 @@ says_and_ends() {
 says_and_ends "keyboard descriptions missing, Wayland only" \
     "$(basename "$exe"): cannot take keys on Wayland: xkbcommon's keyboard descriptions are missing (/usr/share/X11/xkb, Debian's package xkb-data)" \
     hidden /usr/share/X11 env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$wl_socket" "$exe"
-# The archive's tool has its plugins beside it; the system's build, Qt's installed ones.
-plugins=$(dirname "$exe")/ulk-lev-selector.libs/plugins
-[ -d "$plugins" ] || plugins=$(qtpaths6 --plugin-dir)
-says_and_ends "Qt's Wayland plugin missing, Wayland only" \
+# The one-file tool has its Wayland platform inside; the system's build, in Qt's plugin folder.
+if [ -z "$one_file" ]; then
+  plugins=$(qtpaths6 --plugin-dir)
+  says_and_ends "Qt's Wayland plugin missing, Wayland only" \
     "$(basename "$exe"): Qt's Wayland platform plugin is missing (Debian's package qt6-wayland)" \
     hidden "$plugins/platforms" env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$wl_socket" "$exe"
+fi

@@ -32,6 +32,14 @@ const char EglFails = 'e';
 const char XAnswers = 'X';
 const char XRefuses = 'x';
 
+#ifdef ULK_ONE_FILE
+// The one-file build's Qt draws the frame on the software path: EGL is neither needed nor
+// loaded.
+bool eglWorks(void *)
+{
+    return true;
+}
+#else
 // Whether EGL initialises on the Wayland display as Qt's EGL integration asks for it: by
 // the Wayland platform where the EGL library offers it, else by the native display.
 bool eglWorks(void *display)
@@ -59,6 +67,7 @@ bool eglWorks(void *display)
     terminate(eglDisplay);
     return true;
 }
+#endif
 
 // Whether the X server that DISPLAY names takes a connection and sends its set-up.
 bool xServerAnswers()

@@ -44,31 +44,20 @@ QByteArray KeptPlatformPluginPath(const QByteArray &value, const QString &canoni
 
 // Where the executable has lost its name, Qt takes the current directory for its folder; it is
 // kept out the same way as the executable's folder.
-void RestrictPluginPaths(const QByteArray &exeFolder, const QByteArray &pinnedFolder)
+void RestrictPluginPaths(const QByteArray &exeFolder)
 {
     QStringList foreign{QDir::currentPath()};
     if (const QString own = QDir(QFile::decodeName(exeFolder)).canonicalPath(); !own.isEmpty())
         foreign.append(own);
     foreign.append(relativeEntriesResolved());
     SetPluginPathsBeforeApplication(foreign, [&](const QStringList &paths) {
-#ifdef ULK_ARCHIVE_PLUGINS
-        // The archive's Qt takes plugins built for it and no others, the user's folders included.
-        Q_UNUSED(paths);
-        return QStringList{QFile::decodeName(pinnedFolder + ULK_ARCHIVE_PLUGINS)};
-#else
-        Q_UNUSED(pinnedFolder);
         return KeptPluginPaths(paths, foreign);
-#endif
     });
 
-#ifdef ULK_ARCHIVE_PLUGINS
-    qunsetenv(PlatformPathVariable);
-#else
     const QByteArray platformPath = qgetenv(PlatformPathVariable);
     const QByteArray kept = KeptPlatformPluginPath(platformPath, QDir(QFile::decodeName(platformPath)).canonicalPath(), foreign);
     if (kept.isEmpty())
         qunsetenv(PlatformPathVariable);
     else
         qputenv(PlatformPathVariable, kept);
-#endif
 }

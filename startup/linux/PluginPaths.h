@@ -11,14 +11,13 @@ class QString;
 // folder must not get code run by whoever starts the tool there, so the executable's folder
 // is kept out.
 //
-// Call before the application object is made, with the executable's folder and a path that
-// names it through its pinned handle (each ending with its separator): sets Qt's plugin folders
-// to its installed one plus those of QT_PLUGIN_PATH (or, in the portable build, exactly the
-// archive's own plugin folder, reached through the pinned handle, so that a folder put at the
-// executable's path later is never looked in). Neither the executable's folder nor the current
-// directory is ever one of them, and no entry is empty or relative; QT_QPA_PLATFORM_PLUGIN_PATH
-// is held to the same (and dropped in the portable build).
-void RestrictPluginPaths(const QByteArray &exeFolder, const QByteArray &pinnedFolder);
+// Call before the application object is made, with the executable's folder (ending with its
+// separator): sets Qt's plugin folders to its installed one plus those of QT_PLUGIN_PATH.
+// Neither the executable's folder nor the current directory is ever one of them, and no entry
+// is empty or relative; QT_QPA_PLATFORM_PLUGIN_PATH is held to the same. Qt 6.4 reads the
+// executable's path again inside the application's constructor, so a folder renamed in between
+// can still come in: only the one-file build, whose Qt loads no plugins, closes that.
+void RestrictPluginPaths(const QByteArray &exeFolder);
 
 // paths without the folders of foreign (canonical paths) and without empty or relative entries.
 QStringList KeptPluginPaths(QStringList paths, const QStringList &foreign);

@@ -4,7 +4,6 @@
 #include "PluginPaths.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cstdio>
 #include <sys/stat.h>
@@ -38,20 +37,16 @@ bool PrepareStartup(const char *argv0, const QByteArray &exeFolder, const QByteA
                      "or it was not started from a file)\n", program);
         return false;
     }
-#ifdef ULK_PORTABLE
-    // Qt names plugin folders as text only: from a folder whose name is not text the archive's
-    // platform plugins could not be found.
-    if (QFile::encodeName(QFile::decodeName(exeFolder)) != exeFolder) {
-        std::fprintf(stderr, "%s: the name of the folder that holds it must be valid UTF-8\n", program);
-        return false;
-    }
-#endif
     // Every Qt program has fontconfig look up a font set named ":/non-existent", relative to
     // the current directory: whatever another user put there would be read, or waited on.
     if (::chdir("/") != 0) {
         std::fprintf(stderr, "%s: cannot leave the current directory\n", program);
         return false;
     }
-    RestrictPluginPaths(exeFolder, pinnedFolder);
+#ifndef ULK_ONE_FILE
+    RestrictPluginPaths(exeFolder);
+#else
+    Q_UNUSED(exeFolder);
+#endif
     return ChooseWorkingPlatform(program);
 }

@@ -172,7 +172,7 @@ void tst_StartupPlugins::foldersQtIsLeftWith()
         qputenv("QT_QPA_PLATFORM_PLUGIN_PATH", QFile::encodeName(fill(platformPath)));
 
     const QByteArray folder = QFile::encodeName(exeFolder) + '/';
-    RestrictPluginPaths(folder, folder);
+    RestrictPluginPaths(folder);
     QStringList paths;
     {
         int argc = 1;

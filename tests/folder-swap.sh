@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Two users of one group share a game folder. User A runs the portable archive's tool from it;
-# while the window is open user B renames the folder and puts a new one at its path, holding
-# image-format and icon-engine plugins of B's where the archive keeps its plugins (the
+# Two users of one group share a game folder. User A runs the one-file tool from it; while the
+# window is open user B renames the folder and puts a new one at its path, holding image-format
+# and icon-engine plugins of B's in it and where the old portable archive kept its plugins (the
 # completion box's icon is looked up through them, in a GNOME or XFCE session). A applies: the list goes into
 # the folder A started from (now under its new name) and none of B's code runs in A's process.
 # The same with root as A. Needs root (setpriv); says so and skips without it (exit code 77).
 # The users read nothing of the build or the clone, which may be private to its owner: what
 # they need, root puts into folders of theirs first.
 #
-#   tests/archive-swap.sh ARCHIVE PLANTED_DIR
+#   tests/folder-swap.sh EXECUTABLE PLANTED_DIR
 # PLANTED_DIR holds the test build's planted plugins (imageformats/ and iconengines/ among them).
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
-[ -f "$1" ] || { echo "skipped: no archive at $1 (scripts/package builds it)"; exit 77; }
-archive=$(realpath "$1")
+[ -f "$1" ] || { echo "skipped: no executable at $1 (scripts/package builds it)"; exit 77; }
+exe=$(realpath "$1")
 planted=$(realpath "$2")
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: two users need root (setpriv)"
@@ -38,7 +38,7 @@ swap_case() {
   mkdir -m 2775 "$shared"
   chown "0:$group" "$shared"
   mkdir -m 2775 "$shared/game"
-  tar -C "$shared/game" -xzf "$archive"
+  cp "$exe" "$shared/game/ulk-lev-selector"
   chown -R "$user_a:$group" "$shared/game"
   : >"$work/marker"
   chmod 666 "$work/marker"
@@ -51,6 +51,7 @@ swap_case() {
 
   setpriv --reuid="$user_b" --regid="$group" --clear-groups sh -c '
       mv "$1/game" "$1/moved" && mkdir -p "$1/game/ulk-lev-selector.libs/plugins" &&
+      cp -r "$2/imageformats" "$2/iconengines" "$1/game/" &&
       cp -r "$2/imageformats" "$2/iconengines" "$1/game/ulk-lev-selector.libs/plugins/"' \
       swap "$shared" "$work/user-b" || fail "user B could not swap the folder"
 
