@@ -7,3 +7,5 @@ foreach(helper ICCCM:icccm IMAGE:image KEYSYMS:keysyms RENDERUTIL:render-util UT
     list(GET helper 1 name)
     set(XCB_${component}_LIBRARY /usr/lib/x86_64-linux-gnu/libxcb-${name}.a CACHE FILEPATH "")
 endforeach()
+# xcb-image calls xcb-util, which Qt does not link itself: the archive goes last on every link.
+set(CMAKE_CXX_STANDARD_LIBRARIES /usr/lib/x86_64-linux-gnu/libxcb-util.a CACHE STRING "")

@@ -123,17 +123,19 @@ fi
 needs strace
 mkdir "$work/here"
 apply_italy "$game/ulk-lev-selector" "$work/maps" \
-    env -C "$work/here" strace -f -qq -o "$work/trace" -e trace=%file,%process
-foreign=$(awk '$6 ~ /\// && $6 !~ /^\/(usr\/)?lib\/x86_64-linux-gnu\/|^\/usr\/share\/|^\/var\/cache\/fontconfig\// { print $6 }' "$work/maps" \
-          | grep -vxF "$game/ulk-lev-selector" | sort -u || true)
+    env -C "$work/here" strace -f -qq -y -s 4096 -o "$work/trace" -e trace=%file,%process
+mapped=$(awk '{ print $6 }' "$work/maps" | sort -u)
+foreign=$(grep -e "^$game/" -e "^$work/here" -e '\.so' <<<"$mapped" | grep -vxF "$game/ulk-lev-selector" \
+          | grep -v -e '^/lib/x86_64-linux-gnu/' -e '^/usr/lib/x86_64-linux-gnu/' || true)
 [ -z "$foreign" ] || fail "the tool maps files other than itself and the system's libraries: $foreign"
 grep -q libQt6 "$work/maps" && fail "the tool maps the system's Qt"
-# Each path the tool named in a call on files: those in its folder or the current directory,
-# other than the folder itself, the executable (started by that path) and the list's names.
-touched=$(grep -o '"[^"]*"' "$work/trace" | tr -d '"' | sort -u \
-          | grep -e "^$game/" -e "^$work/here" -e '^[^/]' || true)
-unexpected=$(grep -v -x -e "$game/" -e "$game/ulk-lev-selector" -e "$work/here" -e 'loadsave\.dat' \
-             -e 'loadsave\.dat\..*' -e '\.' <<<"$touched" || true)
+# Each path the tool named in a call on files: in its folder or the current directory only the
+# folder itself, the executable (started by that path) and the list's names.
+touched=$(python3 "$here/tests/helpers/touched-paths.py" "$work/trace" "$work/here" \
+          | grep -e "^$game/" -e "^$game\$" -e "^$work/here" || true)
+[ -n "$touched" ] || fail "strace recorded no path of the game folder: the trace is not read right"
+unexpected=$(grep -v -x -e "$game" -e "$game/ulk-lev-selector" -e "$game/loadsave\.dat" \
+             -e "$game/loadsave\.dat\.[A-Za-z0-9]*" <<<"$touched" || true)
 [ -z "$unexpected" ] || fail "the tool opened or looked up, in its folder or the current directory: $(tr '\n' ' ' <<<"$unexpected")"
 echo "ok: with the system's Qt present the tool maps only itself and the system's libraries, and touches no file of its folder or the current directory but the list"
 

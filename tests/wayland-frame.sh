@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# On Wayland the window has its caption bar and close button: under a headless weston (with
-# Mesa's software EGL, or in shared memory in the one-file build) Qt draws the frame, so every buffer the tool attaches is larger than
-# its 271 x 287 client area, and the decoration plugin is mapped. Where EGL does not work on
-# the Wayland display and an X display is named too, the tool comes up on X instead, framed
-# by the window manager, whatever the session type says (Qt tries Wayland first wherever
-# WAYLAND_DISPLAY is set). Where xkbcommon's keyboard descriptions are missing (hidden in a
-# private mount namespace, as root), the tool comes up on X and takes keys there, or, without
-# X, says so in one line and ends with exit code 1; where only a compositor answers and Qt's
-# Wayland plugin is missing, it says that in one line.
+# On Wayland the window has its caption bar and close button: under a headless weston Qt draws
+# the frame (with Mesa's software EGL, or in shared memory in the one-file build), so every
+# buffer the tool attaches is larger than its 271 x 287 client area, and the decoration plugin
+# is mapped (inside the one-file build). Where EGL does not work on the Wayland display and an
+# X display is named too, the plain executable comes up on X instead, framed by the window
+# manager, whatever the session type says (Qt tries Wayland first wherever WAYLAND_DISPLAY is
+# set); the one-file build stays on Wayland and draws its frame without EGL. Where xkbcommon's
+# keyboard descriptions are missing (hidden in a private mount namespace, as root), the tool
+# comes up on X and takes keys there, or, without X, says so in one line and ends with exit
+# code 1; where only a compositor answers and Qt's Wayland plugin is missing, it says that in
+# one line.
 #
 #   tests/wayland-frame.sh EXECUTABLE
 set -euo pipefail
@@ -15,31 +17,39 @@ exe=$(realpath "$1")
 source "$(dirname "$0")/harness.sh"
 
 start_weston --backend=headless-backend.so
+one_file=yes
+readelf -d "$exe" | grep -q 'NEEDED.*libQt6Gui' && one_file=""
 
-env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$exe" \
-    >/dev/null 2>"$work/log" &
-tool=$!
+# Starts the tool (the command given, with the environment given) on weston and checks that it
+# draws its frame there; $1 names the case.
+framed_on_wayland() {
+  local name=$1 tool maps sizes
+  shift
+  env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$@" "$exe" \
+      >/dev/null 2>"$work/log" &
+  tool=$!
+  wait_until 20 drawn_or_ended || true
+  if ended "$tool"; then tail -5 "$work/log"; fail "$name: the tool ended"; fi
+  maps=$(awk '{ print $6 }' "/proc/$tool/maps" | sort -u)
+  stop "$tool"
+  # The one-file tool has the decoration plugin inside: its buffers alone tell.
+  [ -n "$one_file" ] || grep -q '/libbradient\.so$' <<<"$maps" \
+    || fail "$name: the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
+  sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
+  [ -n "$sizes" ] || fail "$name: no buffer was made"
+  while read -r width height; do
+    [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "$name: a buffer of $width x $height is no larger than the client area"
+  done <<<"$sizes"
+  echo "ok: $name: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'))"
+}
 # Drawn: a buffer attached, committed and shown, as weston's answer to the frame callback says.
 drawn() {
   grep -qs 'wl_surface@[0-9]*\.commit' "$work/log" && grep -qs 'create_buffer\|wl_drm\|zwp_linux' "$work/log" \
     && awk '/\.attach\(wl_buffer/ { a = 1 } a && /wl_callback@[0-9]+\.done/ { shown = 1; exit } END { exit !shown }' "$work/log"
 }
 drawn_or_ended() { drawn || ended "$tool"; }
-wait_until 20 drawn_or_ended || true
-if ended "$tool"; then tail -5 "$work/log"; fail "the tool ended"; fi
-maps=$(awk '{ print $6 }' "/proc/$tool/maps" | sort -u)
-stop "$tool"
-# The one-file tool has the decoration plugin inside: its buffers alone tell.
-one_file=yes
-readelf -d "$exe" | grep -q 'NEEDED.*libQt6Gui' && one_file=""
-[ -n "$one_file" ] || grep -q '/libbradient\.so$' <<<"$maps" \
-  || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
-sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
-[ -n "$sizes" ] || fail "no buffer was made"
-while read -r width height; do
-  [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "a buffer of $width x $height is no larger than the client area"
-done <<<"$sizes"
-echo "ok: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'), decoration plugin mapped)"
+
+framed_on_wayland "EGL at hand"
 
 start_xvfb
 export DISPLAY=$display
@@ -64,13 +74,19 @@ framed_on_x() {
   echo "ok: $name: the tool comes up on X with a frame ($extents) and takes keys"
 }
 
-# EGL unusable: no EGL vendor library at all.
-for session in unset wayland x11 tty; do
-  session_type=(XDG_SESSION_TYPE="$session")
-  [ "$session" = unset ] && session_type=(-u XDG_SESSION_TYPE)
-  framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
-      WAYLAND_DISPLAY="$wl_socket" __EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json"
-done
+# EGL unusable: no EGL vendor library at all. The plain executable's Qt needs EGL for the frame
+# and goes to X; the one-file build draws it without.
+no_egl=__EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json"
+if [ -n "$one_file" ]; then
+  framed_on_wayland "EGL not working" "$no_egl"
+else
+  for session in unset wayland x11 tty; do
+    session_type=(XDG_SESSION_TYPE="$session")
+    [ "$session" = unset ] && session_type=(-u XDG_SESSION_TYPE)
+    framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
+        WAYLAND_DISPLAY="$wl_socket" "$no_egl"
+  done
+fi
 
 if [ "$(id -u)" != 0 ]; then
   echo "skipped: hiding the keyboard descriptions and Qt's Wayland plugin needs root"
