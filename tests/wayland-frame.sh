@@ -9,14 +9,18 @@
 # X, says so in one line and ends with exit code 1; where only a compositor answers and Qt's
 # Wayland plugin is missing, it says that in one line.
 #
-#   tests/wayland-frame.sh EXECUTABLE
+#   tests/wayland-frame.sh EXECUTABLE [--through COMMAND...]
+# With --through, the tool is started by COMMAND (given the executable and the environment)
+# and only its frame on Wayland is checked: tests/fresh-debian.sh runs it in a Debian root.
 set -euo pipefail
 exe=$(realpath "$1")
+through=()
+[ "${2:-}" != --through ] || through=("${@:3}")
 source "$(dirname "$0")/harness.sh"
 
 start_weston --backend=headless-backend.so
 
-env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$exe" \
+env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "${through[@]}" "$exe" \
     >/dev/null 2>"$work/log" &
 tool=$!
 # Drawn: a buffer attached, committed and shown, as weston's answer to the frame callback says.
@@ -29,13 +33,19 @@ wait_until 20 drawn_or_ended || true
 if ended "$tool"; then tail -5 "$work/log"; fail "the tool ended"; fi
 maps=$(awk '{ print $6 }' "/proc/$tool/maps" | sort -u)
 stop "$tool"
-grep -q '/libbradient\.so$' <<<"$maps" || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
+# Where Qt is built into the executable, so is the decoration plugin.
+decoration=", decoration built in"
+if [[ $(readelf -d "$exe") == *'[libQt6Gui.so'* ]]; then
+  grep -q '/libbradient\.so$' <<<"$maps" || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
+  decoration=", decoration plugin mapped"
+fi
 sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
 [ -n "$sizes" ] || fail "no buffer was made"
 while read -r width height; do
   [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "a buffer of $width x $height is no larger than the client area"
 done <<<"$sizes"
-echo "ok: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'), decoration plugin mapped)"
+echo "ok: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//')$decoration)"
+[ ${#through[@]} = 0 ] || exit 0
 
 start_xvfb
 export DISPLAY=$display
