@@ -61,7 +61,7 @@ use_root() {
   # An unfinished root, and those of earlier package lists.
   rm -rf --one-file-system "$cache/debian-$suite-"*
   curl -fsS --max-time 20 -o /dev/null "$mirror/dists/$suite/InRelease" 2>"$work/curl.log" || {
-    echo "skipped: Debian's mirror $mirror does not answer ($(cat "$work/curl.log")), and no $suite root is made yet"
+    echo "skipped: no $suite root is made yet, and $mirror/dists/$suite/InRelease cannot be fetched ($(cat "$work/curl.log"))"
     exit 77
   }
   started=$SECONDS
@@ -77,7 +77,7 @@ use_root() {
 # The root holds what a desktop without Qt has: none of Qt, GLib, EGL or OpenGL.
 check_root() {
   local extra
-  extra=$(chroot "$root" dpkg-query -W -f '${Package}\n' | grep -E '^(libqt|qt6|libglib|libegl|libgl1|libgles|libopengl)' || true)
+  extra=$(chroot "$root" dpkg-query -W -f '${Package}\n' | grep -E '^(libqt|qt6|libglib|libegl|libgl1|libgles|libglvnd|libglx|libopengl)' || true)
   [ -z "$extra" ] || fail "the $suite root holds $(tr '\n' ' ' <<<"$extra")"
 }
 
