@@ -44,8 +44,8 @@ packages_for() {
 make_root() {
   local suite=$1 root=$2
   unshare --mount --propagation private timeout 900 debootstrap --variant=minbase \
-      --include="$(packages_for "$suite" | tr ' ' ,)" "$suite" "$root" "$mirror"
-  chroot "$root" useradd --create-home --uid 1000 --user-group player
+      --include="$(packages_for "$suite" | tr ' ' ,)" "$suite" "$root" "$mirror" \
+    && chroot "$root" useradd --create-home --uid 1000 --user-group player
 }
 
 # use_root SUITE: sets root to the suite's root, made now where it is not made yet. The lock is
@@ -65,11 +65,13 @@ use_root() {
     exit 77
   }
   started=$SECONDS
-  if ! make_root "$suite" "$root" >"$root.log" 2>&1; then
+  make_root "$suite" "$root" >"$root.log" 2>&1 || {
+    local rc=$?
     tail -20 "$root.log"
     rm -rf --one-file-system "$root"
+    [ $rc != 124 ] || fail "making the $suite root took more than 15 minutes (log: $root.log)"
     fail "the $suite root could not be made (log: $root.log)"
-  fi
+  }
   : >"$root/.made"
   echo "made the $suite root in $((SECONDS - started)) seconds: $root"
 }
