@@ -24,9 +24,10 @@ env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=
     >/dev/null 2>"$work/log" &
 tool=$!
 # Drawn: a buffer attached, committed and shown, as weston's answer to the frame callback says.
+# libwayland's log names objects interface@id up to 1.21 (Debian 12), interface#id since.
 drawn() {
-  grep -qs 'wl_surface@[0-9]*\.commit' "$work/log" && grep -qs 'create_buffer\|wl_drm\|zwp_linux' "$work/log" \
-    && awk '/\.attach\(wl_buffer/ { a = 1 } a && /wl_callback@[0-9]+\.done/ { shown = 1; exit } END { exit !shown }' "$work/log"
+  grep -qs 'wl_surface[@#][0-9]*\.commit' "$work/log" && grep -qs 'create_buffer\|wl_drm\|zwp_linux' "$work/log" \
+    && awk '/\.attach\(wl_buffer/ { a = 1 } a && /wl_callback[@#][0-9]+\.done/ { shown = 1; exit } END { exit !shown }' "$work/log"
 }
 drawn_or_ended() { drawn || ended "$tool"; }
 wait_until 20 drawn_or_ended || true
@@ -39,7 +40,7 @@ if [[ $(readelf -d "$exe") == *'[libQt6Gui.so'* ]]; then
   grep -q '/libbradient\.so$' <<<"$maps" || fail "the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
   decoration=", decoration plugin mapped"
 fi
-sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
+sizes=$(sed -n 's/.*create_buffer(new id wl_buffer[@#][0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
 [ -n "$sizes" ] || fail "no buffer was made"
 while read -r width height; do
   [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "a buffer of $width x $height is no larger than the client area"
