@@ -111,9 +111,14 @@ apply_italy() {
 for suite in "${suites[@]}"; do
   use_root "$suite"
   check_root
+  # A home as the user had it when made: no caches of earlier runs.
+  home_mode=$(stat -c %a "$root/home/player")
+  rm -rf "$root/home/player"
+  cp -a "$root/etc/skel" "$root/home/player"
   game=$root/home/player/game
-  rm -rf "$game"
-  install -d -o 1000 -g 1000 "$game"
+  mkdir "$game"
+  chown -R 1000:1000 "$root/home/player"
+  chmod "$home_mode" "$root/home/player"
   install -o 1000 -g 1000 -m 755 "$exe" "$game/ulk-lev-selector"
 
   libraries=$("${in_root[@]}" "$root" /usr/bin/ldd "$game/ulk-lev-selector" 2>&1) || fail "$suite: ldd: $libraries"
