@@ -11,9 +11,13 @@
 # code 1; where only a compositor answers and Qt's Wayland plugin is missing, it says that in
 # one line.
 #
-#   tests/wayland-frame.sh EXECUTABLE
+#   tests/wayland-frame.sh EXECUTABLE [--through COMMAND...]
+# With --through, the tool is started by COMMAND (given the executable and the environment)
+# and only its frame on Wayland is checked: tests/fresh-debian.sh runs it in a Debian root.
 set -euo pipefail
 exe=$(realpath "$1")
+through=()
+[ "${2:-}" != --through ] || through=("${@:3}")
 source "$(dirname "$0")/harness.sh"
 
 start_weston --backend=headless-backend.so
@@ -25,7 +29,7 @@ readelf -d "$exe" | grep -q 'NEEDED.*libQt6Gui' && one_file=""
 framed_on_wayland() {
   local name=$1 tool maps sizes
   shift
-  env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$@" "$exe" \
+  env -u DISPLAY WAYLAND_DISPLAY=$wl_socket QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client "$@" "${through[@]}" "$exe" \
       >/dev/null 2>"$work/log" &
   tool=$!
   wait_until 20 drawn_or_ended || true
@@ -35,7 +39,7 @@ framed_on_wayland() {
   # The one-file tool has the decoration plugin inside: its buffers alone tell.
   [ -n "$one_file" ] || grep -q '/libbradient\.so$' <<<"$maps" \
     || fail "$name: the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
-  sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
+  sizes=$(sed -n 's/.*create_buffer(new id wl_buffer[@#][0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
   [ -n "$sizes" ] || fail "$name: no buffer was made"
   while read -r width height; do
     [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "$name: a buffer of $width x $height is no larger than the client area"
@@ -43,13 +47,15 @@ framed_on_wayland() {
   echo "ok: $name: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'))"
 }
 # Drawn: a buffer attached, committed and shown, as weston's answer to the frame callback says.
+# libwayland's log names objects interface@id up to 1.21 (Debian 12), interface#id since.
 drawn() {
-  grep -qs 'wl_surface@[0-9]*\.commit' "$work/log" && grep -qs 'create_buffer\|wl_drm\|zwp_linux' "$work/log" \
-    && awk '/\.attach\(wl_buffer/ { a = 1 } a && /wl_callback@[0-9]+\.done/ { shown = 1; exit } END { exit !shown }' "$work/log"
+  grep -qs 'wl_surface[@#][0-9]*\.commit' "$work/log" && grep -qs 'create_buffer\|wl_drm\|zwp_linux' "$work/log" \
+    && awk '/\.attach\(wl_buffer/ { a = 1 } a && /wl_callback[@#][0-9]+\.done/ { shown = 1; exit } END { exit !shown }' "$work/log"
 }
 drawn_or_ended() { drawn || ended "$tool"; }
 
 framed_on_wayland "EGL at hand"
+[ ${#through[@]} = 0 ] || exit 0
 
 start_xvfb
 export DISPLAY=$display
