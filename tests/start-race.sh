@@ -59,7 +59,10 @@ start_weston --backend=headless-backend.so
 # The marker: its folder is made here, open to every user, its file root's, never followed.
 marker=$(<"$helpers/fixed-marker")
 marker_dir=${marker%/*}
-[ -d "$marker_dir" ] || mkdir -m 1777 "$marker_dir"
+if [ ! -e "$marker_dir" ]; then
+  mkdir -m 1777 "$marker_dir"
+  trap 'rm -rf "$marker_dir"; harness_cleanup' EXIT
+fi
 [ ! -L "$marker_dir" ] && [ "$(stat -c %u "$marker_dir")" = 0 ] || fail "$marker_dir is not root's own folder"
 [ -f "$marker" ] || install -m 666 /dev/null "$marker"
 [ ! -L "$marker" ] && [ "$(stat -c %u "$marker")" = 0 ] || fail "$marker is not root's own file"
@@ -179,7 +182,8 @@ start_once() {
     victim "$shared/game" "$user_a" "$program" >"$work/start.log" 2>&1 &
   pid=$!
   wait_until 30 up_or_ended "$victim" "$pid" || hung=$((hung + 1))
-  stop "$pid"
+  # A plain Qt program that the race left without a platform aborts: no news here.
+  stop "$pid" 2>/dev/null
   start_marks=$(marks_since "$offset")
 }
 up_or_ended() {
