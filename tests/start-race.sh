@@ -181,17 +181,19 @@ start_once() {
     'until cd "$1" 2>/dev/null && [ "$(stat -c %u .)" = "$2" ]; do :; done; exec env ./"$3"' \
     victim "$shared/game" "$user_a" "$program" >"$work/start.log" 2>&1 &
   pid=$!
+  came_up=0
   wait_until 30 up_or_ended "$victim" "$pid" || hung=$((hung + 1))
+  shown=$((shown + came_up))
   # A plain Qt program that the race left without a platform aborts: no news here.
   stop "$pid" 2>/dev/null
   start_marks=$(marks_since "$offset")
 }
 up_or_ended() {
-  ended "$2" && return 0
   case $1 in
-    x11) DISPLAY=$display_x xdotool search --onlyvisible --pid "$2" >/dev/null 2>&1 ;;
-    wayland) grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/start.log" ;;
+    x11) DISPLAY=$display_x xdotool search --onlyvisible --pid "$2" >/dev/null 2>&1 && came_up=1 ;;
+    wayland) grep -q 'wl_surface@[0-9]*\.attach(wl_buffer@' "$work/start.log" && came_up=1 ;;
   esac
+  [ "$came_up" = 1 ] || ended "$2"
 }
 # What ran, in one line: each kind with the file it came from.
 what_ran() { awk -F '\t' '{ printf "%s%s (%s)", (NR > 1 ? ", " : ""), $1, $2 }' <<<"$1"; }
@@ -212,7 +214,7 @@ for row in flip:x11 exchange:x11 flip:wayland exchange:wayland; do
 
   install_program "$plainqt" plainqt
   start_swapping "$mode"
-  hung=0 first=0
+  hung=0 shown=0 first=0
   for ((n = 1; n <= starts && first == 0; n++)); do
     start_once "$victim" plainqt
     [ -z "$start_marks" ] || first=$n
@@ -225,7 +227,7 @@ for row in flip:x11 exchange:x11 flip:wayland exchange:wayland; do
     kind_of_build=${build%%:*}
     install_program "${build#*:}" ulk-lev-selector
     start_swapping "$mode"
-    hung=0 first=0 count=0 kinds=""
+    hung=0 shown=0 first=0 count=0 kinds=""
     begun=${EPOCHREALTIME//[!0-9]/}
     for ((n = 1; n <= starts; n++)); do
       start_once "$victim" ulk-lev-selector
@@ -239,6 +241,8 @@ for row in flip:x11 exchange:x11 flip:wayland exchange:wayland; do
       kinds+=$(cut -f 1 <<<"$start_marks")$'\n'
     done
     stop_swapping
+    # Starts that all ended before their window came up would prove nothing.
+    [ "$shown" != 0 ] || { cat "$work/start.log"; fail "$name, $kind_of_build build: no start showed its window"; }
     seconds=$(( (${EPOCHREALTIME//[!0-9]/} - begun) / 1000000 ))
     ran_kinds=$(sort -u <<<"$kinds" | grep . | tr '\n' ' ' || true)
     if [ "$kind_of_build" = one-file ]; then
@@ -248,7 +252,7 @@ for row in flip:x11 exchange:x11 flip:wayland exchange:wayland; do
     else
       line="plain build: $count of $starts starts ran planted code ($name); the first at start $first; kinds: ${ran_kinds% }"
     fi
-    line+=", $seconds s"
+    line+=", $shown windows shown, $seconds s"
     [ "$hung" = 0 ] || line+=", $hung starts neither showed a window nor ended within 30 s"
     echo "$line"
     summary+=("$line")
