@@ -83,31 +83,6 @@ check_root() {
   [ -z "$extra" ] || fail "the $suite root holds $(tr '\n' ' ' <<<"$extra")"
 }
 
-# Ticks Italy in the tool's window on the host's X display, applies, closes the completion box
-# and checks the list beside the executable.
-apply_italy() {
-  local display xvfb wm_pid tool window rc=0 expected
-  start_xvfb
-  local -x DISPLAY=$display
-  start_wm openbox
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u WAYLAND_DEBUG "${in_root[@]}" "$root" "$game/ulk-lev-selector" \
-      >"$work/tool.log" 2>&1 &
-  tool=$!
-  window=$(find_window '^ULK - Tarnwick Level Selector$' 30)
-  [ -n "$window" ] || { cat "$work/tool.log"; fail "$suite: no window"; }
-  painted "$window" "$work/window.png"
-  client "$window"
-  xdotool mousemove $((X + 160)) $((Y + 120)) click 1
-  changed "$window" "$work/window.png"
-  apply_and_close "$window"
-  wait_until 30 ended "$tool" || fail "$suite: the tool did not end when the completion box was closed"
-  wait "$tool" || rc=$?
-  [ $rc = 0 ] || { cat "$work/tool.log"; fail "$suite: the tool ended with exit code $rc"; }
-  expected=$(printf '"ITALY"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n' | od -An -tx1)
-  [ "$(od -An -tx1 "$game/loadsave.dat")" = "$expected" ] || fail "$suite: loadsave.dat holds other bytes"
-  stop "$wm_pid" "$xvfb"
-}
-
 for suite in "${suites[@]}"; do
   use_root "$suite"
   check_root
@@ -126,7 +101,7 @@ for suite in "${suites[@]}"; do
   [ -z "$missing" ] || fail "$suite: libraries not found: $missing"
   echo "ok: $suite: ldd finds every library the executable needs ($(grep -c '=> /' <<<"$libraries") from the system)"
 
-  apply_italy
+  apply_italy "$game" "${in_root[@]}" "$root" "$game/ulk-lev-selector"
   echo "ok: $suite: on X the tool applies and writes the list beside itself"
 
   bash "$here/tests/wayland-frame.sh" "$game/ulk-lev-selector" --through "${in_root[@]}" "$root" \

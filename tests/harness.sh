@@ -236,6 +236,36 @@ looks_other() {
   [ "$(compare -metric AE "$2.now.png" "$2" null: 2>&1)" != 0 ]
 }
 
+# apply_italy FOLDER COMMAND...: starts the tool by COMMAND (its path, or a wrapper and then its
+# path) on a fresh X server with openbox, ticks Italy, applies, closes the completion box and
+# checks that the tool ended with exit code 0 and that FOLDER/loadsave.dat holds Italy's list.
+# With APPLY_MAPS set, the tool's memory map is copied to that file while its window is up.
+apply_italy() {
+  local folder=$1 display xvfb wm_pid tool window rc=0 expected
+  shift
+  start_xvfb
+  local -x DISPLAY=$display
+  start_wm openbox
+  rm -f "$folder/loadsave.dat"
+  env -u WAYLAND_DISPLAY -u WAYLAND_DEBUG QT_QPA_PLATFORM=xcb "$@" >"$work/tool.log" 2>&1 &
+  tool=$!
+  window=$(find_window '^ULK - Tarnwick Level Selector$' 30)
+  [ -n "$window" ] || { cat "$work/tool.log"; fail "$*: no window"; }
+  painted "$window" "$work/window.png"
+  # The window's own process: a wrapper's child has another.
+  [ -z "${APPLY_MAPS:-}" ] || cp "/proc/$(xdotool getwindowpid "$window")/maps" "$APPLY_MAPS"
+  client "$window"
+  xdotool mousemove $((X + 160)) $((Y + 120)) click 1
+  changed "$window" "$work/window.png"
+  apply_and_close "$window"
+  wait_until 30 ended "$tool" || fail "$*: the tool did not end when the completion box was closed"
+  wait "$tool" || rc=$?
+  [ $rc = 0 ] || { cat "$work/tool.log"; fail "$*: the tool ended with exit code $rc"; }
+  expected=$(printf '"ITALY"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n' | od -An -tx1)
+  [ "$(od -An -tx1 "$folder/loadsave.dat")" = "$expected" ] || fail "$*: loadsave.dat holds other bytes"
+  stop "$wm_pid" "$xvfb"
+}
+
 # click_apply WINDOW [SCALE]: clicks the Apply button of the tool's window WINDOW, at 136,272
 # of the client area as ui/Unit1.ui lays it out, times SCALE (1 unless given) where Qt scales.
 click_apply() {

@@ -32,38 +32,6 @@ qtlibs=/usr/lib/x86_64-linux-gnu
 game=$work/game
 mkdir "$game"
 
-expected=$(printf '"ITALY"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n"Empty"\r\n' | od -An -tx1)
-
-# Starts $1 on a fresh X server with a window manager, ticks Italy, applies, closes the
-# completion box and checks the list beside the executable. With $2, writes the process's
-# memory map there while the window is up. Any further words are a command that the tool is
-# started under.
-apply_italy() {
-  local exe=$1 maps=${2:-} display xvfb wm_pid
-  shift 2 || shift $#
-  start_xvfb
-  local -x DISPLAY=$display
-  start_wm openbox
-  rm -f "$(dirname "$exe")/loadsave.dat"
-  QT_QPA_PLATFORM=xcb "$@" "$exe" >"$work/tool.log" 2>&1 &
-  local tool=$!
-  local window
-  window=$(find_window '^ULK - Tarnwick Level Selector$' 30)
-  [ -n "$window" ] || { cat "$work/tool.log"; fail "$exe: no window"; }
-  painted "$window" "$work/window.png"
-  [ -z "$maps" ] || cp "/proc/$(pgrep -n -f -x "$exe" || echo "$tool")/maps" "$maps"
-  client "$window"
-  xdotool mousemove $((X + 160)) $((Y + 120)) click 1
-  changed "$window" "$work/window.png"
-  apply_and_close "$window"
-  wait_until 30 ended "$tool" || fail "$exe did not end when the completion box was closed"
-  local rc=0
-  wait "$tool" || rc=$?
-  [ $rc = 0 ] || fail "$exe ended with exit code $rc"
-  [ "$(od -An -tx1 "$(dirname "$exe")/loadsave.dat")" = "$expected" ] || fail "$exe: loadsave.dat holds other bytes"
-  stop "$wm_pid" "$xvfb"
-}
-
 # 0. The archive, the licences and the executable's links.
 mkdir "$work/release"
 tar -C "$work/release" -xzf "$tarball"
@@ -100,8 +68,7 @@ echo "ok: $((size / 1024)) KiB, no run path, only the system's own libraries nee
 # 1. Without the system's Qt.
 cp "$exe" "$game/ulk-lev-selector"
 if [ "$(id -u)" = 0 ]; then
-  export -f apply_italy
-  export here qtlibs game expected
+  export here qtlibs game
   unshare -m bash -euo pipefail -c '
     source "$here/tests/harness.sh"
     mount -t tmpfs none "$qtlibs/qt6"
@@ -110,7 +77,7 @@ if [ "$(id -u)" = 0 ]; then
       [ -L "$lib" ] || mount --bind "$work/empty" "$lib"
     done
     [ -s "$qtlibs/libQt6Core.so.6" ] && fail "the system'"'"'s Qt is not hidden"
-    apply_italy "$game/ulk-lev-selector"
+    apply_italy "$game" "$game/ulk-lev-selector"
     echo "ok: without the system'"'"'s Qt, the tool alone in a folder applies and writes the list beside itself"
     bash "$here/tests/wayland-frame.sh" "$game/ulk-lev-selector"
   '
@@ -122,8 +89,9 @@ fi
 # the current directory opened but the list's.
 needs strace
 mkdir "$work/here"
-apply_italy "$game/ulk-lev-selector" "$work/maps" \
-    env -C "$work/here" strace -f -qq -y -s 4096 -o "$work/trace" -e trace=%file,%process
+APPLY_MAPS=$work/maps apply_italy "$game" \
+    env -C "$work/here" strace -f -qq -y -s 4096 -o "$work/trace" -e trace=%file,%process \
+    "$game/ulk-lev-selector"
 mapped=$(awk '{ print $6 }' "$work/maps" | sort -u)
 foreign=$(grep -e "^$game/" -e "^$work/here" -e '\.so' <<<"$mapped" | grep -vxF "$game/ulk-lev-selector" \
           | grep -v -e '^/lib/x86_64-linux-gnu/' -e '^/usr/lib/x86_64-linux-gnu/' || true)
@@ -146,6 +114,6 @@ bash "$here/tests/planted-plugins.sh" "$planted" "$plainqt" "$exe" "$unlink_self
 odd=$work/$'caf\xe9'
 mkdir "$odd"
 cp "$exe" "$odd/ulk-lev-selector"
-apply_italy "$odd/ulk-lev-selector"
+apply_italy "$odd" "$odd/ulk-lev-selector"
 [ "$(ls -A "$odd" | sort | tr '\n' ' ')" = "loadsave.dat ulk-lev-selector " ] || fail "the tool left other files in $odd"
 echo "ok: in a folder whose name is not UTF-8 the tool writes the list as anywhere else"
