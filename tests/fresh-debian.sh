@@ -12,13 +12,19 @@
 # them; a root is made once (a few minutes, from deb.debian.org) and used by the runs after.
 #
 #   tests/fresh-debian.sh EXECUTABLE [SUITE...]
+#   tests/fresh-debian.sh --roots [SUITE...]    only makes the roots (scripts/test, beforehand)
 # Skips (exit code 77) without the executable (scripts/package builds it), without root, or
 # where Debian's mirror cannot be reached to make a root not made yet.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/tests/harness.sh"
-[ -f "$1" ] || { echo "skipped: no one-file executable at $1 (scripts/package builds it)"; exit 77; }
-exe=$(realpath "$1")
+roots_only=false
+if [ "${1:-}" = --roots ]; then
+  roots_only=true
+else
+  [ -f "$1" ] || { echo "skipped: no one-file executable at $1 (scripts/package builds it)"; exit 77; }
+  exe=$(realpath "$1")
+fi
 shift
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(bookworm trixie)
@@ -85,6 +91,7 @@ check_root() {
 
 for suite in "${suites[@]}"; do
   use_root "$suite"
+  $roots_only && continue
   check_root
   # A home as the user had it when made: no caches of earlier runs.
   home_mode=$(stat -c %a "$root/home/player")

@@ -36,9 +36,12 @@ framed_on_wayland() {
   if ended "$tool"; then tail -5 "$work/log"; fail "$name: the tool ended"; fi
   maps=$(awk '{ print $6 }' "/proc/$tool/maps" | sort -u)
   stop "$tool"
-  # The one-file tool has the decoration plugin inside: its buffers alone tell.
+  # The one-file tool has the decoration plugin inside: its buffers alone tell. It has no client
+  # buffer integration either, and asks for none to draw its frame, so Qt has nothing to say.
   [ -n "$one_file" ] || grep -q '/libbradient\.so$' <<<"$maps" \
     || fail "$name: the decoration plugin is not mapped: $(grep -E 'Failed|error' "$work/log" | head -3)"
+  [ -z "$one_file" ] || ! grep -q 'client buffer integration' "$work/log" \
+    || fail "$name: Qt looked for a client buffer integration: $(grep -m2 'buffer integration' "$work/log")"
   sizes=$(sed -n 's/.*create_buffer(new id wl_buffer[@#][0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
   [ -n "$sizes" ] || fail "$name: no buffer was made"
   while read -r width height; do
