@@ -23,7 +23,9 @@
 #   Its count is reported for each row, never failed on.
 # - Controls: each planted file is loaded once and must record that it ran; and in each row
 #   a plain Qt program (PLAIN_QT) started the same way must run planted code within
-#   RACE_STARTS starts. Else the planted set or the race is inert, and the test fails.
+#   RACE_CONTROL_STARTS (ten times RACE_STARTS) starts, stopping at the first that does. Else
+#   the planted set or the race is inert, and the test fails. Flipping wins about one start in
+#   fifty to a hundred, so a hundred starts missed it in one run of three.
 #
 #   tests/start-race.sh PLANTED_DIR RACE_HELPERS PLAIN_QT PLAIN_BUILD [ONE_FILE_BUILD]
 # PLANTED_DIR holds one folder per plugin kind, each with a libplanted.so; RACE_HELPERS the
@@ -43,7 +45,9 @@ if [ "$(id -u)" != 0 ]; then
 fi
 needs setpriv xdotool ldd
 starts=${RACE_STARTS:-100}
+control_starts=${RACE_CONTROL_STARTS:-$((10 * starts))}
 [[ $starts =~ ^[1-9][0-9]*$ ]] || fail "RACE_STARTS must be a positive number, not $starts"
+[[ $control_starts =~ ^[1-9][0-9]*$ ]] || fail "RACE_CONTROL_STARTS must be a positive number, not $control_starts"
 group=61000 user_a=61001 user_b=61002
 builds=("plain:$plain_build")
 if [ -n "$onefile" ] && [ -f "$onefile" ]; then
@@ -215,12 +219,12 @@ for row in flip:x11 exchange:x11 flip:wayland exchange:wayland; do
   install_program "$plainqt" plainqt
   start_swapping "$mode"
   hung=0 shown=0 first=0
-  for ((n = 1; n <= starts && first == 0; n++)); do
+  for ((n = 1; n <= control_starts && first == 0; n++)); do
     start_once "$victim" plainqt
     [ -z "$start_marks" ] || first=$n
   done
   stop_swapping
-  [ "$first" != 0 ] || fail "$name, control: a plain Qt program ran no planted code in $starts starts: the race or the planted set is inert"
+  [ "$first" != 0 ] || fail "$name, control: a plain Qt program ran no planted code in $control_starts starts: the race or the planted set is inert"
   echo "ok: $name, control: a plain Qt program ran planted code at start $first: $(what_ran "$start_marks")"
 
   for build in "${builds[@]}"; do
