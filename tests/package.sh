@@ -52,7 +52,7 @@ for part in qt6-base qt6-wayland libjpeg-turbo; do
     || fail "$part: the release names $version, not the Debian source this machine knows"
 done
 grep -q 'link the tool' "$licences/SOURCES.txt" || fail "SOURCES.txt does not say how to relink against another Qt"
-for carried in qt6-base/patches-ours/qtbase-style-includes.patch \
+for carried in qt6-base/patches-ours/qtbase-style-includes.patch qt6-base/patches-ours/qtbase-harfbuzz-one-unit.patch \
                qt6-wayland/patches-ours/qtwayland-software-decorations.patch; do
   [ -s "$licences/$carried" ] || fail "the carried change $(basename "$carried") is not in the licences"
 done

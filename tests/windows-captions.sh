@@ -12,7 +12,7 @@ source "$(dirname "$0")/harness.sh"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --windows)"; exit 77; }
+[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --test)"; exit 77; }
 command -v convert >/dev/null || { echo "SKIP: ImageMagick is missing (scripts/deps --test)"; exit 77; }
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

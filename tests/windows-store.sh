@@ -12,7 +12,7 @@ source "$(dirname "$0")/harness.sh"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --windows)"; exit 77; }
+[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --test)"; exit 77; }
 # Wine maps the file system's permissions: the folder must belong to someone else.
 if [ "$(id -u)" -ne 0 ]; then echo "SKIP: running Wine as another user needs root"; exit 77; fi
 user=nobody

@@ -6,7 +6,7 @@
 # and each executable given.
 #   tests/windows.sh EXE [UNIT_TEST_EXE|FOLDER...]
 # Without the executable or Wine it skips (exit code 77): scripts/package builds the one,
-# scripts/deps --windows installs the other.
+# scripts/deps --test installs the other.
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
 [ -f "$1" ] || { echo "skipped: no Windows executable at $1 (scripts/package builds it)"; exit 77; }
@@ -15,7 +15,7 @@ shift
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --windows)"; exit 77; }
+[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --test)"; exit 77; }
 needs x86_64-w64-mingw32-objdump xclip
 
 # One file that Windows itself can run, loading nobody else's code: at load time it imports
