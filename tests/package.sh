@@ -52,9 +52,11 @@ for part in qt6-base qt6-wayland libjpeg-turbo; do
     || fail "$part: the release names $version, not the Debian source this machine knows"
 done
 grep -q 'link the tool' "$licences/SOURCES.txt" || fail "SOURCES.txt does not say how to relink against another Qt"
-for carried in qt6-base/patches-ours/qtbase-style-includes.patch qt6-base/patches-ours/qtbase-harfbuzz-one-unit.patch \
-               qt6-wayland/patches-ours/qtwayland-software-decorations.patch; do
-  [ -s "$licences/$carried" ] || fail "the carried change $(basename "$carried") is not in the licences"
+# Every change that the toolchain carries into Qt's sources, under the Debian package it patches.
+for carried in "$(dirname "$0")"/../scripts/patches/*.patch; do
+  name=$(basename "$carried")
+  case $name in qtbase-*) part=qt6-base ;; qtwayland-*) part=qt6-wayland ;; *) fail "$name patches no known part" ;; esac
+  [ -s "$licences/$part/patches-ours/$name" ] || fail "the carried change $name is not in the licences"
 done
 echo "ok: the archive holds the executable and licences/, with every licence named ($(wc -w <<<"$named") texts) and each part's Debian version"
 
