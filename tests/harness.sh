@@ -104,8 +104,8 @@ weston_answers() {
 }
 weston_settled() { ended "$weston" || weston_answers; }
 
-# Starts window manager $1 (openbox with its own centring off, or icewm) and waits until it has
-# said what it supports (_NET_SUPPORTED); sets wm_pid.
+# Starts window manager $1 (openbox with its own centring off, icewm, or one of the tests' own,
+# given by its path) and waits until it has said what it supports (_NET_SUPPORTED); sets wm_pid.
 start_wm() {
   needs "$1" xprop xdotool
   case $1 in
@@ -114,6 +114,7 @@ start_wm() {
       HOME=$work openbox --config-file "$work/rc.xml" >"$work/wm.log" 2>&1 &
       ;;
     icewm) HOME=$work icewm >"$work/wm.log" 2>&1 & ;;
+    /*) "$1" >"$work/wm.log" 2>&1 & ;;
     *) fail "unknown window manager $1" ;;
   esac
   wm_pid=$!

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The window at the desktop's edges, under real window managers:
-# - on a screen smaller than the window both ways (260 x 280), openbox puts the frame's left and
-#   top edges at 0, so that the caption bar and its close button can be reached;
+# - on a screen smaller than the window both ways (260 x 280), the frame's left and top edges are
+#   at 0, so that the caption bar and its close button can be reached: under openbox, and under
+#   tests/helpers/earlywm.c, which tells the window a false position before it maps it;
 # - the completion box and the error box are boxes of the window, not task-bar entries of their
 #   own (IceWM lists every window not marked otherwise, transient ones included);
 # - a request to make the window fullscreen or to maximize it (IceWM's window menu, a pager)
 #   leaves it as it is: 271 x 287, the same pixels, the hidden memo still hidden.
 #
-#   tests/x11-edges.sh EXECUTABLE
+#   tests/x11-edges.sh EXECUTABLE EARLYWM
 set -euo pipefail
 source "$(dirname "$0")/harness.sh"
 export QT_QPA_PLATFORM=xcb
@@ -22,17 +23,19 @@ start_tool() {
   framed "$window"
 }
 
-# The small screen.
-wm=openbox
+# The small screen, under openbox and under a window manager that tells a window, before it is
+# mapped, a position in a frame it has not made, as openbox does when asked for the frame early.
 start_xvfb 260x280
 export DISPLAY=$display
-start_wm openbox
-start_tool
 at_origin() { read -r x y _ <<<"$(frame "$window")"; [ "$x $y" = "0 0" ]; }
-wait_until 3 at_origin || fail "openbox, 260 x 280 screen: frame at $(frame "$window"), not at 0,0"
-stop "$tool"
-echo "ok: openbox, a screen smaller than the window: the frame at 0,0"
-stop_wm
+for wm in openbox "$2"; do
+  start_wm "$wm"
+  start_tool
+  wait_until 3 at_origin || fail "${wm##*/}, 260 x 280 screen: frame at $(frame "$window"), not at 0,0"
+  stop "$tool"
+  echo "ok (${wm##*/}): a screen smaller than the window: the frame at 0,0"
+  stop_wm
+done
 stop "$xvfb"
 
 # A box of the window: framed, no task-bar entry, transient for the window.

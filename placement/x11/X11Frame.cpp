@@ -27,7 +27,6 @@ struct TX11Frame::Api
     decltype(&xcb_get_property_reply) getPropertyReply;
     decltype(&xcb_get_property_value) propertyValue;
     decltype(&xcb_get_property_value_length) propertyValueLength;
-    decltype(&xcb_send_event) sendEvent;
     decltype(&xcb_change_property) changeProperty;
     decltype(&xcb_flush) flush;
 
@@ -40,7 +39,7 @@ struct TX11Frame::Api
                && xcb.Resolve(getPropertyReply, "xcb_get_property_reply")
                && xcb.Resolve(propertyValue, "xcb_get_property_value")
                && xcb.Resolve(propertyValueLength, "xcb_get_property_value_length")
-               && xcb.Resolve(sendEvent, "xcb_send_event") && xcb.Resolve(changeProperty, "xcb_change_property")
+               && xcb.Resolve(changeProperty, "xcb_change_property")
                && xcb.Resolve(flush, "xcb_flush");
     }
 
@@ -80,14 +79,11 @@ std::unique_ptr<TX11Frame> TX11Frame::For(QWidget *window)
         return nullptr;
     frame->FRoot = tree->root;
     std::free(tree);
-    xcb_atom_t atoms[3];
-    frame->Atoms({"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"}, atoms);
+    xcb_atom_t atoms[2];
+    frame->Atoms({"_NET_FRAME_EXTENTS", "_NET_SUPPORTED"}, atoms);
     frame->FFrameExtents = atoms[0];
-    frame->FRequestFrameExtents = atoms[1];
-    const QList<uint32_t> supported = api.Property(connection, frame->FRoot, atoms[2], XCB_ATOM_ATOM, 4096);
+    const QList<uint32_t> supported = api.Property(connection, frame->FRoot, atoms[1], XCB_ATOM_ATOM, 4096);
     frame->FStatesFrames = frame->FFrameExtents && supported.contains(frame->FFrameExtents);
-    if (!frame->FRequestFrameExtents || !supported.contains(frame->FRequestFrameExtents))
-        frame->FRequestFrameExtents = 0;
     return frame;
 }
 
@@ -105,21 +101,6 @@ void TX11Frame::Atoms(std::initializer_list<const char *> names, unsigned *atoms
         *atoms++ = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
     }
-}
-
-void TX11Frame::RequestFrameExtents() const
-{
-    if (!FRequestFrameExtents)
-        return;
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = FWindow;
-    message.type = FRequestFrameExtents;
-    FApi->sendEvent(static_cast<xcb_connection_t *>(FConnection), 0, FRoot,
-                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                    reinterpret_cast<const char *>(&message));
-    FApi->flush(static_cast<xcb_connection_t *>(FConnection));
 }
 
 void TX11Frame::AddStates(std::initializer_list<const char *> names) const

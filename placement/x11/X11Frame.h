@@ -22,8 +22,6 @@ public:
     // Whether the window manager lists the frame extents property in _NET_SUPPORTED, and so
     // states each window's frame.
     bool StatesFrames() const { return FStatesFrames; }
-    // Asks the window manager to state the frame before the window is first mapped.
-    void RequestFrameExtents() const;
     // The frame that the window manager has stated (_NET_FRAME_EXTENTS, in device pixels);
     // false while it has stated none.
     bool StatedFrame(QMargins *frame) const;
@@ -53,6 +51,5 @@ private:
     unsigned FWindow = 0;
     unsigned FRoot = 0;
     unsigned FFrameExtents = 0;
-    unsigned FRequestFrameExtents = 0;
     bool FStatesFrames = false;
 };

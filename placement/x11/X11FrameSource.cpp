@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QTimerEvent>
-#include <QWidget>
-#include <QWindow>
 
 namespace {
 
@@ -17,15 +15,18 @@ namespace {
 const int TickMs = 20;
 const int SteadyTicks = 100 / TickMs;
 
-// The frame is final when the window manager has stated it (_NET_FRAME_EXTENTS, asked for
-// before the first map where the window manager supports that) and the window is mapped: a
-// window manager may place a window as it maps it, whatever was asked before. A window manager
+// The frame is final when the window manager has stated it (_NET_FRAME_EXTENTS) and the window
+// is mapped: a window manager may place a window as it maps it, whatever was asked before. The
+// frame is not asked for before the map (_NET_REQUEST_FRAME_EXTENTS): openbox answers that with
+// a ConfigureNotify placing the window in a frame it has not made, Qt takes that position as the
+// window's, and QWidget::setGeometry then drops the final placement as a move to where the
+// window already is (tests/x11-edges.sh, its early-answering window manager). A window manager
 // that states no frames has the frame final once the frame read from the window tree has
 // stayed the same for 100 ms after the window was reparented.
 class TX11FrameSource : public QObject, public QAbstractNativeEventFilter, public TFrameSource
 {
 public:
-    TX11FrameSource(std::unique_ptr<TX11Frame> x11, QWidget *window) : FX11(std::move(x11)), FWindow(window) {}
+    explicit TX11FrameSource(std::unique_ptr<TX11Frame> x11) : FX11(std::move(x11)) {}
     ~TX11FrameSource() override { Stop(); }
 
     std::optional<QMargins> FinalFrame() const override
@@ -40,12 +41,6 @@ public:
     {
         FFinal = std::move(final);
         QCoreApplication::instance()->installNativeEventFilter(this);
-        if (FX11->StatesFrames()) {
-            // The window manager takes the native window as it is when asked: a window made
-            // before its size was settled (a message box) is given its size and place first.
-            FWindow->windowHandle()->setGeometry(FWindow->geometry());
-            FX11->RequestFrameExtents();
-        }
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
@@ -111,7 +106,6 @@ private:
     }
 
     std::unique_ptr<TX11Frame> FX11;
-    QWidget *FWindow;
     TFinal FFinal;
     bool FMapped = false;
     std::optional<QMargins> FStated;
@@ -127,5 +121,5 @@ std::unique_ptr<TFrameSource> TFrameSource::For(QWidget *window)
     auto x11 = TX11Frame::For(window);
     if (!x11)
         return nullptr;
-    return std::make_unique<TX11FrameSource>(std::move(x11), window);
+    return std::make_unique<TX11FrameSource>(std::move(x11));
 }
