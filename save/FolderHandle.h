@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-class FolderPin;
 class QByteArray;
 
 // The system's side of FolderPin (linux/FolderPin.cpp, windows/FolderPin.cpp): the calls that
@@ -17,7 +16,10 @@ QByteArray PathNow(qintptr handle);
 // A path that names the folder through its handle, for what takes paths only; empty where the
 // system has none.
 QByteArray PathThrough(qintptr handle);
-// Whether the entry name in the pinned folder is the running executable.
-bool HoldsRunningExecutable(const FolderPin &pin, const QByteArray &name);
+// A handle of the folder that holds the running executable, by its text (ending with its
+// separator) and the executable's name in it; FolderPin::Invalid unless that entry of the
+// folder opened is the running executable itself. On Linux also Invalid where the executable
+// has no name left, or where a link lies anywhere on the folder's path.
+qintptr OpenExecutableFolder(const QByteArray &folder, const QByteArray &name);
 
 } // namespace FolderHandle

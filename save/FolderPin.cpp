@@ -30,11 +30,8 @@ FolderPin FolderPin::OfRunningExecutable(const QByteArray &exe)
     FolderPin pin;
     const qsizetype slash = exe.lastIndexOf('/');
     pin.FFolder = exe.left(slash + 1);
-    pin.FHandle = openFolder(pin.FFolder);
-    if (pin.Pinned() && !FolderHandle::HoldsRunningExecutable(pin, exe.mid(slash + 1))) {
-        FolderHandle::Close(pin.FHandle);
-        pin.FHandle = Invalid;
-    }
+    if (slash >= 0)
+        pin.FHandle = FolderHandle::OpenExecutableFolder(pin.FFolder, exe.mid(slash + 1));
     return pin;
 }
 

@@ -13,8 +13,9 @@ public:
     // save through the pin fails.
     explicit FolderPin(const QByteArray &folder);
     // The folder of the running executable, whose path is exe: pinned only if the entry of
-    // the executable's name in it is the running executable itself (while the executable
-    // still has a name at all).
+    // the executable's name in it is the running executable itself. On Linux an executable
+    // that has lost its name has no folder, and no link on the folder's path is followed: a
+    // folder that another user could put at that path is never taken for it.
     static FolderPin OfRunningExecutable(const QByteArray &exe);
 
     FolderPin(FolderPin &&other) noexcept;

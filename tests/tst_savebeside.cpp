@@ -196,14 +196,12 @@ void tst_SaveBeside::besideTheExecutable_data()
 {
     QTest::addColumn<QByteArray>("folderName");
     QTest::addColumn<QByteArray>("exeName");
-    QTest::addColumn<bool>("deletedBeforeStart");
     QTest::addColumn<bool>("startedInside");
-    QTest::newRow("Latin-1 byte in the folder's name") << QByteArray("caf\xe9") << QByteArray("tool") << false << false;
+    QTest::newRow("Latin-1 byte in the folder's name") << QByteArray("caf\xe9") << QByteArray("tool") << false;
     QTest::newRow("folder named by invalid bytes, started from inside")
-        << QByteArray("\xff\xfe") << QByteArray("tool") << false << true;
-    QTest::newRow("executable deleted before start") << QByteArray("game") << QByteArray("tool") << true << false;
+        << QByteArray("\xff\xfe") << QByteArray("tool") << true;
     QTest::newRow("a name that really ends in ' (deleted)'")
-        << QByteArray("game") << QByteArray("tool (deleted)") << false << false;
+        << QByteArray("game") << QByteArray("tool (deleted)") << false;
 }
 
 // A copy of the saving helper presses Apply through the window with the executable's real
@@ -212,7 +210,6 @@ void tst_SaveBeside::besideTheExecutable()
 {
     QFETCH(QByteArray, folderName);
     QFETCH(QByteArray, exeName);
-    QFETCH(bool, deletedBeforeStart);
     QFETCH(bool, startedInside);
 
     QTemporaryDir temp;
@@ -232,10 +229,7 @@ void tst_SaveBeside::besideTheExecutable()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(startedInside ? temp.filePath(QStringLiteral("link")) : elsewhere);
-    const QString script = deletedBeforeStart
-                               ? QStringLiteral("exec 3<\"$1\" && rm \"$1\" && exec /proc/self/fd/3 here")
-                               : QStringLiteral("exec \"$1\" here");
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), viaLink});
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$1\" here"), QStringLiteral("sh"), viaLink});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
              QStringLiteral("exe %1\nbox Information\tDone! Load Saved Games... Enjoy! ;-)\n")
@@ -243,9 +237,7 @@ void tst_SaveBeside::besideTheExecutable()
     QCOMPARE(p.exitCode(), 0);
 
     QCOMPARE(readBytes(folder + "/loadsave.dat"), quarryList);
-    QList<QByteArray> expected{"loadsave.dat"};
-    if (!deletedBeforeStart)
-        expected.append(exeName);
+    QList<QByteArray> expected{"loadsave.dat", exeName};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(entries(folder), expected);
     QCOMPARE(entries(QFile::encodeName(elsewhere)), QList<QByteArray>());

@@ -17,6 +17,13 @@ void FileHandle::reset(int fd)
     FFd = fd;
 }
 
+int FileHandle::release()
+{
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+}
+
 QByteArray HandlePath(int fd)
 {
     return "/proc/self/fd/" + QByteArray::number(fd);

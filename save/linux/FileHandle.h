@@ -14,6 +14,8 @@ public:
     int get() const { return FFd; }
     bool valid() const { return FFd >= 0; }
     void reset(int fd);
+    // Hands the descriptor over: it is no longer closed here.
+    int release();
 
 private:
     int FFd;

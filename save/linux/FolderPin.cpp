@@ -4,7 +4,7 @@
 #include "FileHandle.h"
 #include "ProcLink.h"
 
-#include <QByteArray>
+#include <QByteArrayList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,16 +32,41 @@ QByteArray FolderHandle::PathThrough(qintptr handle)
     return HandlePath(int(handle));
 }
 
-// An executable that has lost its name is in no folder, and there is nothing to compare.
-bool FolderHandle::HoldsRunningExecutable(const FolderPin &pin, const QByteArray &name)
+namespace {
+
+// The folder by a walk from the root, one name at a time, following no link: a link anywhere on
+// the way fails the open, so that whoever may rename a folder on the path cannot lead the walk
+// into a folder of her choice. -1 where that fails.
+int openFollowingNoLink(const QByteArray &folder)
+{
+    FileHandle at(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (const QByteArray &part : folder.split('/')) {
+        if (part.isEmpty())
+            continue;
+        if (part == "." || part == "..")
+            return -1;
+        at.reset(::openat(at.get(), part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!at.valid())
+            return -1;
+    }
+    return at.release();
+}
+
+} // namespace
+
+// The running file is judged by its link count, not by the " (deleted)" that the kernel
+// appends to its path: a file may really be named so. Once it has no name, its folder is
+// whatever its old path names now, which anyone who may rename that path chooses.
+qintptr FolderHandle::OpenExecutableFolder(const QByteArray &folder, const QByteArray &name)
 {
     const FileHandle self(::open("/proc/self/exe", O_PATH | O_CLOEXEC));
     struct stat running;
-    if (!self.valid() || ::fstat(self.get(), &running) != 0)
-        return false;
-    if (running.st_nlink == 0)
-        return true;
+    if (!folder.startsWith('/') || !self.valid() || ::fstat(self.get(), &running) != 0 || running.st_nlink == 0)
+        return FolderPin::Invalid;
+    FileHandle pinned(openFollowingNoLink(folder));
     struct stat entry;
-    return ::fstatat(int(pin.Handle()), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0
-           && entry.st_dev == running.st_dev && entry.st_ino == running.st_ino;
+    if (!pinned.valid() || ::fstatat(pinned.get(), name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0
+        || entry.st_dev != running.st_dev || entry.st_ino != running.st_ino)
+        return FolderPin::Invalid;
+    return pinned.release();
 }

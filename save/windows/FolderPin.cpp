@@ -92,10 +92,21 @@ QByteArray FolderHandle::PathThrough(qintptr)
 }
 
 // Pinned first: from then on the folder's path cannot be given to another folder, so the entry
-// named through the pinned folder is the one in it.
-bool FolderHandle::HoldsRunningExecutable(const FolderPin &pin, const QByteArray &name)
+// named through the pinned folder's path is the one in it.
+qintptr FolderHandle::OpenExecutableFolder(const QByteArray &folder, const QByteArray &name)
 {
+    const qintptr handle = Open(folder);
+    if (handle == FolderPin::Invalid)
+        return handle;
+    QByteArray at = PathNow(handle);
+    if (at.isEmpty())
+        at = folder;
+    if (!at.endsWith('/'))
+        at += '/';
     const FileId running = idOf(WidePath(ExecutablePath()));
-    const FileId entry = idOf(WidePath(pin.CurrentFolder() + name));
-    return running == entry;
+    const FileId entry = idOf(WidePath(at + name));
+    if (running == entry)
+        return handle;
+    Close(handle);
+    return FolderPin::Invalid;
 }

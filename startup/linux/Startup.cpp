@@ -1,38 +1,41 @@
 #include "Startup.h"
 
 #include "PlatformChoice.h"
+#include "PathOwnership.h"
 #include "PluginPaths.h"
 
 #include <QByteArray>
 
 #include <cstdio>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
 
+#ifndef ULK_ONE_FILE
 namespace {
 
-// An executable that has lost its name keeps the path that it had, and its folder is pinned
-// by that path; one that never had a name (a memfd started with fexecve, named
-// "/memfd:NAME (deleted)") would have "/" pinned for it. What lies on another file system than
-// the running executable is not its folder.
-bool hasFolderOfItsOwn(const QByteArray &pinnedFolder)
+// The system's Qt takes plugins from the folder that the executable's path names while the
+// application object is made, after every check here: only a path that nobody else may change
+// names the folder checked. The one-file build loads nothing from disk and starts anywhere.
+bool pathIsOwn(const char *program, const QByteArray &pinnedFolder)
 {
-    struct stat running;
-    struct stat folder;
-    if (pinnedFolder.isEmpty() || ::stat("/proc/self/exe", &running) != 0
-        || ::stat(pinnedFolder.constData(), &folder) != 0)
-        return false;
-    return running.st_nlink > 0 || running.st_dev == folder.st_dev;
+    const std::optional<PathVerdict> verdict = FirstEntryOthersMayChange(pinnedFolder);
+    if (!verdict)
+        return true;
+    std::fprintf(stderr, "%s: another user may change %s (%s), and Qt would load plugins by its name: "
+                 "start the one-file build (ulk-lev-selector-linux-x86_64) in such a folder\n",
+                 program, verdict->path.constData(), qUtf8Printable(verdict->why));
+    return false;
 }
 
 } // namespace
+#endif
 
 bool PrepareStartup(const char *argv0, const QByteArray &exeFolder, const QByteArray &pinnedFolder)
 {
     const char *program = ProgramName(argv0);
     // The list goes beside the executable and nowhere else: without that folder there is no
     // place to write it, and the window would only fail at Apply.
-    if (!hasFolderOfItsOwn(pinnedFolder)) {
+    if (pinnedFolder.isEmpty()) {
         std::fprintf(stderr, "%s: the folder that holds it cannot be found (its file was removed, "
                      "or it was not started from a file)\n", program);
         return false;
@@ -44,6 +47,8 @@ bool PrepareStartup(const char *argv0, const QByteArray &exeFolder, const QByteA
         return false;
     }
 #ifndef ULK_ONE_FILE
+    if (!pathIsOwn(program, pinnedFolder))
+        return false;
     RestrictPluginPaths(exeFolder);
 #else
     Q_UNUSED(exeFolder);
