@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The list goes beside the executable and nowhere else: a tool that has no folder of its own
 # does not start. Started from a memfd (fexecve, as a launcher that unpacks into memory does),
-# or from a file whose folder was removed before it started, it says so in one line on stderr
+# from a file removed before it started (its folder still there: whatever that path names by
+# now, anyone who may rename it chose), or from a file whose folder was removed too, it says so in one line on stderr
 # and ends with exit code 1 before any window, writing nothing: not into the root folder (the
 # memfd's path is "/memfd:NAME (deleted)"), not into the current directory.
 #
@@ -45,6 +46,12 @@ with open(sys.argv[1], "rb") as f:
 os.execve(fd, ["ulk-lev-selector"], os.environ)' "$exe"
 
 mkdir "$work/game"
+cp "$exe" "$work/game/ulk-lev-selector"
+refuses "its file removed before it started, its folder still there" bash -c \
+  'exec 3<"$1/ulk-lev-selector" && rm "$1/ulk-lev-selector" && exec -a ulk-lev-selector /proc/self/fd/3' \
+  bash "$work/game"
+[ -z "$(ls -A "$work/game")" ] || fail "its file removed before it started: wrote into its folder: $(ls -A "$work/game")"
+
 cp "$exe" "$work/game/ulk-lev-selector"
 refuses "its file and folder removed before it started" bash -c \
   'exec 3<"$1/ulk-lev-selector" && rm "$1/ulk-lev-selector" && rmdir "$1" && exec -a ulk-lev-selector /proc/self/fd/3' \

@@ -7,8 +7,9 @@
 # and QT_QPA_PLATFORM_PLUGIN_PATH, and plugins planted under the ".avx2" names that Qt 6.4
 # tries first).
 #
-# The same holds for plugins in the current directory where the executable has lost its name
-# before Qt starts (Qt then takes the current directory for the executable's folder).
+# Where the executable has lost its name before it starts, Qt would take the current directory
+# for its folder: the tool does not start there, and nothing planted in the current directory
+# runs.
 #
 # Each case has its control: a plain Qt program (PLAIN_QT, tests/helpers/plainqt.cpp), put
 # beside the tool and started from the same folder with the same variables, must load the
@@ -128,9 +129,21 @@ for conf in qt.conf qt6.conf; do
     XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
 done
 if [ -n "$unlink_self" ]; then
-  try_case "plugins in the current directory, the executable's name gone before start" \
-    'plant_all "$work/here"' LD_PRELOAD="$unlink_self" UNLINK_SELF="$exe" XDG_CURRENT_DESKTOP=KDE \
-    QT_QPA_PLATFORMTHEME=qt6ct QT_IM_MODULE=planted QT_STYLE_OVERRIDE=planted
+  name="plugins in the current directory, the executable's name gone before start"
+  rm -rf "$work/here"/*
+  [ -e "$exe" ] || cp "$work/tool.copy" "$exe"
+  plant_all "$work/here"
+  : >"$work/marker"
+  vars=(LD_PRELOAD="$unlink_self" UNLINK_SELF="$exe" XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
+        QT_IM_MODULE=planted QT_STYLE_OVERRIDE=planted)
+  rc=0
+  (cd "$work/here" && exec env QT_QPA_PLATFORM=xcb PLANTED_MARKER="$work/marker" "${vars[@]}" timeout 60 "$exe") \
+    >"$work/tool.log" 2>&1 || rc=$?
+  [ "$rc" = 1 ] || { cat "$work/tool.log"; fail "$name: exit code $rc, not 1"; }
+  grep -q 'the folder that holds it cannot be found' "$work/tool.log" || fail "$name: said: $(cat "$work/tool.log")"
+  [ ! -s "$work/marker" ] || fail "$name: planted code ran ($(tr '\n' ' ' <"$work/marker"))"
+  control "$name" "${vars[@]}"
+  echo "ok: $kind_of_build, $name: refused to start, nothing planted ran; a plain Qt program there loads every kind"
 fi
 if [ -z "$trusted" ]; then
   try_case "plugin folders named in QT_PLUGIN_PATH" 'plant_all "$work/elsewhere"' \
