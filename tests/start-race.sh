@@ -18,9 +18,11 @@
 #
 # - The one-file build loads nothing from disk: any planted code run in it fails the test,
 #   naming the row, what ran and the start.
-# - The plain build (the system's Qt) cannot close the race: Qt 6.4 reads /proc/self/exe again
-#   while the application object is made, and looks plugins up by that folder's name later.
-#   Its count is reported for each row, never failed on.
+# - The plain build (the system's Qt) cannot close the race itself: Qt 6.4 reads /proc/self/exe
+#   again while the application object is made, and looks plugins up by that folder's name
+#   later. So it does not start where another user may rename its folder: every start must be
+#   refused with one line (the folder others may change, or none found where the folder moved
+#   away just then), and any planted code run fails the test.
 # - Controls: each planted file is loaded once and must record that it ran; and in each row
 #   a plain Qt program (PLAIN_QT) started the same way must run planted code within
 #   RACE_CONTROL_STARTS (ten times RACE_STARTS) starts, stopping at the first that does. Else
@@ -231,32 +233,35 @@ for row in flip:x11 exchange:x11 flip:wayland exchange:wayland; do
     kind_of_build=${build%%:*}
     install_program "${build#*:}" ulk-lev-selector
     start_swapping "$mode"
-    hung=0 shown=0 first=0 count=0 kinds=""
+    hung=0 shown=0 refused=0
     begun=${EPOCHREALTIME//[!0-9]/}
     for ((n = 1; n <= starts; n++)); do
       start_once "$victim" ulk-lev-selector
-      [ -n "$start_marks" ] || continue
-      if [ "$kind_of_build" = one-file ]; then
+      if [ -n "$start_marks" ]; then
         stop_swapping
-        fail "$name, one-file build: planted code ran at start $n of $starts: $(what_ran "$start_marks")"
+        fail "$name, $kind_of_build build: planted code ran at start $n of $starts: $(what_ran "$start_marks")"
       fi
-      count=$((count + 1))
-      [ "$first" != 0 ] || first=$n
-      kinds+=$(cut -f 1 <<<"$start_marks")$'\n'
+      # Where the folder moved away just as the tool pinned it, it finds no folder of its own.
+      if grep -Eq '^ulk-lev-selector: (another user may change |the folder that holds it cannot be found)' \
+         "$work/start.log"; then
+        refused=$((refused + 1))
+      elif [ "$kind_of_build" = plain ]; then
+        stop_swapping
+        cat "$work/start.log"
+        fail "$name, plain build: start $n was not refused"
+      fi
     done
     stop_swapping
     # Starts that all ended before their window came up would prove nothing.
-    [ "$shown" != 0 ] || { cat "$work/start.log"; fail "$name, $kind_of_build build: no start showed its window"; }
+    [ "$kind_of_build" = plain ] || [ "$shown" != 0 ] \
+      || { cat "$work/start.log"; fail "$name, $kind_of_build build: no start showed its window"; }
     seconds=$(( (${EPOCHREALTIME//[!0-9]/} - begun) / 1000000 ))
-    ran_kinds=$(sort -u <<<"$kinds" | grep . | tr '\n' ' ' || true)
     if [ "$kind_of_build" = one-file ]; then
-      line="one-file build: no planted code ran in $starts starts ($name)"
-    elif [ "$count" = 0 ]; then
-      line="plain build: 0 of $starts starts ran planted code ($name)"
+      line="one-file build: no planted code ran in $starts starts ($name), $shown windows shown"
     else
-      line="plain build: $count of $starts starts ran planted code ($name); the first at start $first; kinds: ${ran_kinds% }"
+      line="plain build: refused $refused of $starts starts, no planted code ran ($name)"
     fi
-    line+=", $shown windows shown, $seconds s"
+    line+=", $seconds s"
     [ "$hung" = 0 ] || line+=", $hung starts neither showed a window nor ended within 30 s"
     echo "$line"
     summary+=("$line")
