@@ -9,6 +9,8 @@ class QByteArray;
 // first, with the program's name for messages, the executable's folder and a path that names
 // that folder through its pinned handle (each ending with its separator; empty where the folder
 // could not be pinned, and then the tool does not start on Linux, as it could write nowhere).
+// On Linux the build on the system's Qt also does not start where anyone but its user and root
+// may change the executable or a folder on its path: that Qt loads plugins by the path's name.
 // Returns false, having said why in one line on stderr, where the tool cannot start.
 bool PrepareStartup(const char *program, const QByteArray &exeFolder, const QByteArray &pinnedFolder);
 
