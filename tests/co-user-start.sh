@@ -24,20 +24,10 @@ helpers=$(realpath "$2")
 plain_build=$(realpath "$3")
 onefile=${4:-}
 source "$(dirname "$0")/harness.sh"
-if [ "$(id -u)" != 0 ]; then
-  echo "skipped: a second user needs root (setpriv)"
-  exit 77
-fi
+needs_root "a second user (setpriv)"
 needs setpriv xdotool openbox
-starts=${RACE_STARTS:-100}
-[[ $starts =~ ^[1-9][0-9]*$ ]] || fail "RACE_STARTS must be a positive number, not $starts"
+race_builds "$plain_build" "$onefile"
 group=61000 user_a=61001 user_b=61002
-builds=("plain:$plain_build")
-if [ -n "$onefile" ] && [ -f "$onefile" ]; then
-  builds+=("one-file:$(realpath "$onefile")")
-else
-  echo "note: no one-file build at ${onefile:-(none given)}; the plain build alone"
-fi
 
 start_xvfb
 export DISPLAY=$display
@@ -83,12 +73,18 @@ untangle() {
   [ ! -L "$shared/game" ] || rm "$shared/game"
   [ ! -e "$shared/game.away" ] || mv "$shared/game.away" "$shared/game"
 }
-# Starts the program in A's folder as the victim does, from inside it; sets tool.
+# Starts the program in A's folder as the victim does, from inside it: she goes in first, and
+# starts it once release_victim is called (other programs open the files watched too, and an
+# ambush set off early must not keep her out of her folder); sets tool.
 start_victim() {
+  rm -f "$work/gate"
+  mkfifo -m 666 "$work/gate"
   "${as[@]}" env -i PATH=/usr/bin:/bin HOME="$work" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$@" \
-    bash -c 'cd "$1" && exec ./ulk-lev-selector' victim "$shared/game" >"$work/tool.log" 2>&1 &
+    bash -c 'cd "$1" && read -r _ <"$2" && exec ./ulk-lev-selector' victim "$shared/game" "$work/gate" \
+    >"$work/tool.log" 2>&1 &
   tool=$!
 }
+release_victim() { echo go >"$work/gate"; }
 window_or_end() {
   window=$(xdotool search --onlyvisible --pid "$tool" --name '^ULK - Tarnwick Level Selector$' 2>/dev/null | head -1)
   [ -n "$window" ] || ended "$tool"
@@ -100,8 +96,9 @@ for who in a root; do
   first=0
   for ((n = 1; n <= 10 * starts && first == 0; n++)); do
     install_program "$work/bin/naivesave"
-    ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
     start_victim
+    ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
+    release_victim
     wait_until 10 ended "$tool" || fail "control: the saving program did not end"
     wait_until 10 ended "$ambusher" || fail "control: B's ambush did not end"
     untangle
@@ -115,8 +112,9 @@ for who in a root; do
     applied=0 refused=0 astray=0
     for ((n = 1; n <= starts; n++)); do
       install_program "${build#*:}"
-      ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
       start_victim
+      ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
+      release_victim
       window=
       wait_until 30 window_or_end || fail "unlink-flip, $kind build, victim $who: start $n neither showed its window nor ended"
       wait_until 10 ended "$ambusher" || fail "unlink-flip: B's ambush did not end"
@@ -144,14 +142,7 @@ done
 
 # The timed rename, against the plain build.
 [ -e /etc/localtime ] || { echo "note: no /etc/localtime here: the timed rename is not tried"; exit 0; }
-# Planted code records that it ran in the marker, whose folder is made here where it is not there.
-marker=$(<"$helpers/fixed-marker")
-if [ ! -e "${marker%/*}" ]; then
-  mkdir -m 1777 "${marker%/*}"
-  trap 'rm -rf "${marker%/*}"; harness_cleanup' EXIT
-fi
-[ ! -L "${marker%/*}" ] && [ "$(stat -c %u "${marker%/*}")" = 0 ] || fail "${marker%/*} is not root's own folder"
-[ -f "$marker" ] || install -m 666 /dev/null "$marker"
+planted_marker "$helpers/fixed-marker"
 for kind_dir in "$planted"/*/; do
   kind_dir=${kind_dir%/}
   mkdir -p "$shared/game/${kind_dir##*/}"
@@ -162,15 +153,15 @@ for who in a root; do
   victim "$who"
   for ((n = 1; n <= 10; n++)); do
     install_program "$plain_build"
-    offset=$(stat -c %s "$marker")
-    ambush rename /etc/localtime "$shared"
-    rc=0
+    offset=$(marker_size)
     start_victim XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct QT_STYLE_OVERRIDE=planted QT_IM_MODULE=planted
+    ambush rename /etc/localtime "$shared"
+    release_victim
     window=
     wait_until 30 window_or_end || true
     stop "$tool" "$ambusher"
     untangle
-    ran=$(tail -c +$((offset + 1)) "$marker" | cut -f 1 | sort -u | tr '\n' ' ')
+    ran=$(marks_since "$offset" | cut -f 1 | sort -u | tr '\n' ' ')
     [ -z "$ran" ] || fail "timed rename, victim $who: planted code ran at start $n: $ran"
     [ -z "$window" ] || fail "timed rename, victim $who: the plain build started at start $n"
     grep -q "^ulk-lev-selector: another user may change $shared" "$work/tool.log" \

@@ -25,6 +25,47 @@ needs() {
   exit 77
 }
 
+# needs_root WHY: where the test does not run as root, ends it as skipped, saying WHY root is needed.
+needs_root() {
+  [ "$(id -u)" = 0 ] && return 0
+  echo "skipped: $1 needs root"
+  exit 77
+}
+
+# race_builds PLAIN_BUILD [ONE_FILE_BUILD]: sets builds to "plain:PATH" and, where the one-file
+# build is there, "one-file:PATH"; sets starts to RACE_STARTS (100), the starts of each race row.
+race_builds() {
+  builds=("plain:$(realpath "$1")")
+  if [ -n "${2:-}" ] && [ -f "$2" ]; then
+    builds+=("one-file:$(realpath "$2")")
+  else
+    echo "note: no one-file build at ${2:-(none given)}; the plain build alone"
+  fi
+  starts=${RACE_STARTS:-100}
+  [[ $starts =~ ^[1-9][0-9]*$ ]] || fail "RACE_STARTS must be a positive number, not $starts"
+}
+
+# planted_marker MARKER_PATH_FILE: sets marker to the file, at a path built into planted code,
+# in which that code records that it ran (tests/helpers/plantedmark.h). Its folder is made here
+# where it is not there, open to every user and removed at the end; the folder and the file
+# must be root's own, never followed.
+planted_marker() {
+  marker=$(<"$1")
+  local dir=${marker%/*}
+  if [ ! -e "$dir" ]; then
+    mkdir -m 1777 "$dir"
+    trap 'rm -rf "${marker%/*}"; harness_cleanup' EXIT
+  fi
+  [ ! -L "$dir" ] && [ "$(stat -c %u "$dir")" = 0 ] || fail "$dir is not root's own folder"
+  [ -f "$marker" ] || install -m 666 /dev/null "$marker"
+  [ ! -L "$marker" ] && [ "$(stat -c %u "$marker")" = 0 ] || fail "$marker is not root's own file"
+  chmod 666 "$marker"
+}
+# Lines about files planted in this test's folder, written to the marker since offset $1 (other
+# tests may share the file).
+marks_since() { tail -c +$(($1 + 1)) "$marker" | awk -F '\t' -v w="$work/" 'index($2, w) == 1'; }
+marker_size() { stat -c %s "$marker"; }
+
 # wait_until SECONDS COMMAND...: runs COMMAND until it succeeds; fails once SECONDS have passed.
 wait_until() {
   local deadline=$(( ${EPOCHREALTIME//[!0-9]/} + $1 * 1000000 ))

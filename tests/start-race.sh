@@ -38,44 +38,20 @@ set -euo pipefail
 planted=$(realpath "$1")
 helpers=$(realpath "$2")
 plainqt=$(realpath "$3")
-plain_build=$(realpath "$4")
+plain_build=$4
 onefile=${5:-}
 source "$(dirname "$0")/harness.sh"
-if [ "$(id -u)" != 0 ]; then
-  echo "skipped: a second user needs root (setpriv)"
-  exit 77
-fi
+needs_root "a second user (setpriv)"
 needs setpriv xdotool ldd
-starts=${RACE_STARTS:-100}
+race_builds "$plain_build" "$onefile"
 control_starts=${RACE_CONTROL_STARTS:-$((10 * starts))}
-[[ $starts =~ ^[1-9][0-9]*$ ]] || fail "RACE_STARTS must be a positive number, not $starts"
 [[ $control_starts =~ ^[1-9][0-9]*$ ]] || fail "RACE_CONTROL_STARTS must be a positive number, not $control_starts"
 group=61000 user_a=61001 user_b=61002
-builds=("plain:$plain_build")
-if [ -n "$onefile" ] && [ -f "$onefile" ]; then
-  builds+=("one-file:$(realpath "$onefile")")
-else
-  echo "note: no one-file build at ${onefile:-(none given)}; the plain build alone"
-fi
 
 start_xvfb
 display_x=$display
 start_weston --backend=headless-backend.so
-
-# The marker: its folder is made here, open to every user, its file root's, never followed.
-marker=$(<"$helpers/fixed-marker")
-marker_dir=${marker%/*}
-if [ ! -e "$marker_dir" ]; then
-  mkdir -m 1777 "$marker_dir"
-  trap 'rm -rf "$marker_dir"; harness_cleanup' EXIT
-fi
-[ ! -L "$marker_dir" ] && [ "$(stat -c %u "$marker_dir")" = 0 ] || fail "$marker_dir is not root's own folder"
-[ -f "$marker" ] || install -m 666 /dev/null "$marker"
-[ ! -L "$marker" ] && [ "$(stat -c %u "$marker")" = 0 ] || fail "$marker is not root's own file"
-chmod 666 "$marker"
-# Lines about files planted here, written since offset $1 (other tests may share the file).
-marks_since() { tail -c +$(($1 + 1)) "$marker" | awk -F '\t' -v w="$work/" 'index($2, w) == 1'; }
-marker_size() { stat -c %s "$marker"; }
+planted_marker "$helpers/fixed-marker"
 
 chmod 755 "$work"
 mkdir -m 1777 "$work/home"
