@@ -79,7 +79,8 @@ untangle() {
 start_victim() {
   rm -f "$work/gate"
   mkfifo -m 666 "$work/gate"
-  "${as[@]}" env -i PATH=/usr/bin:/bin HOME="$work" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb "$@" \
+  "${as[@]}" env -i PATH=/usr/bin:/bin HOME="$work" DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb \
+    DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" "$@" \
     bash -c 'cd "$1" && read -r _ <"$2" && exec ./ulk-lev-selector' victim "$shared/game" "$work/gate" \
     >"$work/tool.log" 2>&1 &
   tool=$!

@@ -360,3 +360,17 @@ wine_prefix() {
   "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
   ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 }
+
+# A session bus of the test's own, as a desktop gives every program. Without one, libdbus has
+# dbus-launch (Debian's dbus-x11, which desktops install) start a bus for the X display that the
+# tool connects to: it outlives the test, and strace -f waits for it. It ends with the test's
+# other background jobs. Programs of other users may be handed its address: the bus refuses
+# them, and they start no bus of their own.
+start_session_bus() {
+  command -v dbus-daemon >/dev/null 2>&1 || return 0
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/session-bus" >"$work/session-bus.log" 2>&1 &
+  wait_until 10 test -S "$work/session-bus" \
+    || { cat "$work/session-bus.log"; fail "the test's session bus did not come up"; }
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/session-bus
+}
+start_session_bus

@@ -50,7 +50,7 @@ run_as() {
   unshare --mount --propagation private bash -c \
     'mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group && shift 2 && cd / && exec "$@"' \
     bind "$work/passwd" "$work/group" "${as[@]}" env -i PATH=/usr/bin:/bin HOME=/ DISPLAY="$DISPLAY" \
-    QT_QPA_PLATFORM=xcb "$2/ulk-lev-selector" >"$work/out" 2>"$work/err" &
+    DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" QT_QPA_PLATFORM=xcb "$2/ulk-lev-selector" >"$work/out" 2>"$work/err" &
   tool=$!
 }
 window_or_end() {

@@ -145,7 +145,8 @@ stop_swapping() {
 # planted code ran meanwhile.
 start_once() {
   local victim=$1 program=$2 offset pid
-  local session=(HOME="$work/home" PATH=/usr/bin:/bin XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
+  local session=(HOME="$work/home" PATH=/usr/bin:/bin DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}"
+                 XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct
                  QT_IM_MODULE=planted QT_STYLE_OVERRIDE=planted QT_QPA_GENERIC_PLUGINS=planted)
   local as=()
   case $victim in
