@@ -3,7 +3,7 @@
 # starts as before in a home folder, in one's own folder in a sticky folder, under a parent
 # that only root may write, and in a folder that only one's own group may write; it refuses,
 # in one line naming the first folder others may change and the one-file build, with exit code
-# 1, no window and nothing written, where a group with other members, an ACL or the folder's
+# 1, no window and nothing written, where every user, a group with other members, an ACL or the folder's
 # owner lets someone else change it, and where root starts it in another user's folder.
 #
 # Users A (61001, group a 61001 of A alone) and B (61002) share group gamers (61000). The
@@ -124,6 +124,17 @@ folder 755 $a:$a "$work/games/writable-tool"
 put_tool "$work/games/writable-tool" $a:$gamers 775
 refuses "the tool's file that a shared group may write" a "$work/games/writable-tool" \
   "$work/games/writable-tool/ulk-lev-selector"
+
+# As NTFS or exFAT mounted with umask=000, or CIFS with dir_mode=0777, show every folder.
+folder 777 0:0 "$work/open"
+folder 777 0:0 "$work/open/game"
+put_tool "$work/open/game" $a:$a
+refuses "a folder that every user may write" a "$work/open/game" "$work/open/game"
+
+folder 755 $b:$b "$work/tmp/b-folder"
+folder 755 $a:$a "$work/tmp/b-folder/game"
+put_tool "$work/tmp/b-folder/game" $a:$a
+refuses "A's folder in a folder of B's in a sticky folder" a "$work/tmp/b-folder/game" "$work/tmp/b-folder"
 
 folder 755 0:0 "$work/acl"
 setfacl -m u:$b:rwx "$work/acl"
