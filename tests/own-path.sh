@@ -3,8 +3,8 @@
 # starts as before in a home folder, in one's own folder in a sticky folder, under a parent
 # that only root may write, and in a folder that only one's own group may write; it refuses,
 # in one line naming the first folder others may change and the one-file build, with exit code
-# 1, no window and nothing written, where every user, a group with other members, an ACL or the folder's
-# owner lets someone else change it, and where root starts it in another user's folder.
+# 1, no window and nothing written, where every user, a group with other members, an ACL or the
+# folder's owner lets someone else change it, and where root starts it in another user's folder.
 #
 # Users A (61001, group a 61001 of A alone) and B (61002) share group gamers (61000). The
 # tool sees them in a user and group database of the test's own, bound over /etc/passwd and
