@@ -105,8 +105,9 @@ for who in a root; do
     untangle
     if [ -e "$target/loadsave.dat" ]; then first=$n; rm "$target/loadsave.dat"; fi
   done
-  [ "$first" != 0 ] || fail "unlink-flip, victim $who, control: a program that trusts its path was never led astray in $((10 * starts)) starts"
-  echo "ok: unlink-flip, victim $who, control: a program that trusts its path saved into the link's target at start $first"
+  control="unlink-flip, victim $who, control: a program that trusts its path"
+  [ "$first" != 0 ] || fail "$control was never led astray in $((10 * starts)) starts"
+  echo "ok: $control saved into the link's target at start $first"
 
   for build in "${builds[@]}"; do
     kind=${build%%:*}
@@ -117,7 +118,8 @@ for who in a root; do
       ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
       release_victim
       window=
-      wait_until 30 window_or_end || fail "unlink-flip, $kind build, victim $who: start $n neither showed its window nor ended"
+      wait_until 30 window_or_end \
+        || fail "unlink-flip, $kind build, victim $who: start $n neither showed its window nor ended"
       wait_until 10 ended "$ambusher" || fail "unlink-flip: B's ambush did not end"
       untangle
       if [ -n "$window" ]; then
@@ -125,7 +127,8 @@ for who in a root; do
         wait_until 30 ended "$tool" || stop "$tool"
         applied=$((applied + 1))
       else
-        grep -q "^ulk-lev-selector: " "$work/tool.log" || { cat "$work/tool.log"; fail "unlink-flip, $kind build: start $n ended without a line"; }
+        grep -q "^ulk-lev-selector: " "$work/tool.log" \
+          || { cat "$work/tool.log"; fail "unlink-flip, $kind build: start $n ended without a line"; }
         refused=$((refused + 1))
       fi
       wait "$tool" 2>/dev/null || true
@@ -135,7 +138,8 @@ for who in a root; do
       fi
       rm -f "$shared/game/loadsave.dat"
     done
-    line="unlink-flip, $kind build, victim $who: $astray of $starts lists in the link's target ($refused starts refused, $applied applied)"
+    line="unlink-flip, $kind build, victim $who: $astray of $starts lists in the link's target"
+    line+=" ($refused starts refused, $applied applied)"
     [ "$astray" = 0 ] || fail "$line"
     echo "ok: $line"
   done

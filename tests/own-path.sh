@@ -50,7 +50,8 @@ run_as() {
   unshare --mount --propagation private bash -c \
     'mount --bind "$1" /etc/passwd && mount --bind "$2" /etc/group && shift 2 && cd / && exec "$@"' \
     bind "$work/passwd" "$work/group" "${as[@]}" env -i PATH=/usr/bin:/bin HOME=/ DISPLAY="$DISPLAY" \
-    DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" QT_QPA_PLATFORM=xcb "$2/ulk-lev-selector" >"$work/out" 2>"$work/err" &
+    DBUS_SESSION_BUS_ADDRESS="${DBUS_SESSION_BUS_ADDRESS:-}" QT_QPA_PLATFORM=xcb "$2/ulk-lev-selector" \
+    >"$work/out" 2>"$work/err" &
   tool=$!
 }
 window_or_end() {
@@ -79,7 +80,8 @@ refuses() {
   wait "$tool" || rc=$?
   [ "$rc" = 1 ] || fail "$1: exit code $rc ($(cat "$work/err"))"
   [ "$(wc -l <"$work/err")" = 1 ] || fail "$1: said more than one line: $(cat "$work/err")"
-  local line="ulk-lev-selector: another user may change $4 (*), and Qt would load plugins by its name: start the one-file build (ulk-lev-selector-linux-x86_64) in such a folder"
+  local line="ulk-lev-selector: another user may change $4 (*), and Qt would load plugins by its name:"
+  line+=" start the one-file build (ulk-lev-selector-linux-x86_64) in such a folder"
   # shellcheck disable=SC2053
   [[ $(cat "$work/err") == $line ]] || fail "$1: said: $(cat "$work/err")"
   [ ! -s "$work/out" ] || fail "$1: wrote to stdout"

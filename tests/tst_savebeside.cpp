@@ -229,7 +229,8 @@ void tst_SaveBeside::besideTheExecutable()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(startedInside ? temp.filePath(QStringLiteral("link")) : elsewhere);
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$1\" here"), QStringLiteral("sh"), viaLink});
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$1\" here"), QStringLiteral("sh"), viaLink});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()),
              QStringLiteral("exe %1\nbox Information\tDone! Load Saved Games... Enjoy! ;-)\n")

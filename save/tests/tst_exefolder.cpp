@@ -76,7 +76,8 @@ void tst_ExeFolder::pinnedOnlyByItsOwnPath()
         break;
     }
     // Each path names this very executable, but for the copy.
-    QCOMPARE(QFileInfo(QFile::decodeName(exe)).canonicalFilePath() == QFile::decodeName(own), path != Path::CopyOfItsName);
+    const bool namesItself = QFileInfo(QFile::decodeName(exe)).canonicalFilePath() == QFile::decodeName(own);
+    QCOMPARE(namesItself, path != Path::CopyOfItsName);
 
     const FolderPin pin = FolderPin::OfRunningExecutable(exe);
     QCOMPARE(pin.Pinned(), pinned);

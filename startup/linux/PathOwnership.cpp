@@ -64,8 +64,8 @@ QString othersWriting(const Writers &w, unsigned runner, const GroupMembers &mem
         const std::optional<QList<unsigned>> users = members(group);
         if (!users)
             return QStringLiteral("group %1 may write it, and its members cannot be listed").arg(group);
-        const bool runnerAlone = !users->isEmpty()
-                                 && std::all_of(users->cbegin(), users->cend(), [&](unsigned u) { return u == runner; });
+        const auto isRunner = [&](unsigned user) { return user == runner; };
+        const bool runnerAlone = !users->isEmpty() && std::all_of(users->cbegin(), users->cend(), isRunner);
         if (!runnerAlone)
             return QStringLiteral("group %1 may write it, and it has other members").arg(group);
     }
@@ -98,7 +98,8 @@ std::optional<QList<AclEntry>> ParseAccessAcl(const QByteArray &value)
     QList<AclEntry> entries;
     for (qsizetype at = header; at < value.size(); at += size) {
         const char *e = value.constData() + at;
-        entries.append({qFromLittleEndian<quint16>(e), qFromLittleEndian<quint16>(e + 2), qFromLittleEndian<quint32>(e + 4)});
+        entries.append({qFromLittleEndian<quint16>(e), qFromLittleEndian<quint16>(e + 2),
+                        qFromLittleEndian<quint32>(e + 4)});
     }
     return entries;
 }
