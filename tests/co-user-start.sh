@@ -85,7 +85,10 @@ start_victim() {
     >"$work/tool.log" 2>&1 &
   tool=$!
 }
-release_victim() { echo go >"$work/gate"; }
+release_victim() {
+  timeout 10 sh -c 'echo go >"$1"' release "$work/gate" \
+    || { cat "$work/tool.log"; fail "the victim did not go into her folder"; }
+}
 window_or_end() {
   window=$(xdotool search --onlyvisible --pid "$tool" --name '^ULK - Tarnwick Level Selector$' 2>/dev/null | head -1)
   [ -n "$window" ] || ended "$tool"
