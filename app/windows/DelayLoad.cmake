@@ -20,7 +20,10 @@ function(ulk_delay_load target)
         add_custom_command(OUTPUT ${lib}
             COMMAND ${CMAKE_COMMAND} -DNM=${ULK_NM} -DIMPORT=${import_${dll}} -DDLL=${dll}.dll -DDEF=${def}
                     -P ${PROJECT_SOURCE_DIR}/app/windows/ImportNames.cmake
-            COMMAND ${ULK_DLLTOOL} --input-def ${def} --output-delaylib ${lib} --dllname ${dll}.dll
+            # dlltool names the archive's members and symbols after the path it writes: a name in
+            # the folder itself, so that they do not depend on where the build is.
+            COMMAND ${ULK_DLLTOOL} --input-def ${dll}.def --output-delaylib lib${dll}.a --dllname ${dll}.dll
+            WORKING_DIRECTORY ${folder}
             DEPENDS ${import_${dll}} ${PROJECT_SOURCE_DIR}/app/windows/ImportNames.cmake
             COMMENT "Delay-load import library for ${dll}.dll")
         list(APPEND libs ${lib})
