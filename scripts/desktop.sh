@@ -5,11 +5,19 @@
 # fail() before or after sourcing this.
 
 work=$(mktemp -d)
+# Further folders to remove at the end, once the processes are ended.
+remove_at_exit=()
 declare -F fail >/dev/null || fail() { echo "FAIL: $*"; exit 1; }
 
+# A child that this shell forked for a command but that is signalled before the command
+# replaced it still runs these traps (bash resets them only at the exec): only the shell that
+# sourced this cleans up, and stop() waits for the exec.
+harness_shell=$BASHPID
 harness_cleanup() {
-  stop $(jobs -p)
-  rm -rf "$work"
+  if [ "$BASHPID" = "$harness_shell" ]; then
+    stop $(jobs -p)
+    rm -rf "$work" "${remove_at_exit[@]}"
+  fi
 }
 trap harness_cleanup EXIT
 trap 'exit 129' HUP
@@ -45,12 +53,17 @@ child() {
   [ "$ppid" = "$BASHPID" ]
 }
 ended() { ! child "$1"; }
+replaced() { ! cmp -s "/proc/$1/cmdline" "/proc/$harness_shell/cmdline" 2>/dev/null; }
 
 # Ends the given child processes, killing any still there after five seconds, and reaps them.
+# A child is signalled once it runs its own program, within a second: until its exec it is a
+# copy of this shell, whose traps a signal would run there, removing the test's folder.
 stop() {
   local pid
   for pid; do
-    if child "$pid"; then kill "$pid" 2>/dev/null || true; fi
+    child "$pid" || continue
+    wait_until 1 replaced "$pid" || true
+    kill "$pid" 2>/dev/null || true
   done
   for pid; do
     wait_until 5 ended "$pid" || kill -KILL "$pid" 2>/dev/null || true

@@ -33,7 +33,7 @@ planted_marker() {
   local dir=${marker%/*}
   if [ ! -e "$dir" ]; then
     mkdir -m 1777 "$dir"
-    trap 'rm -rf "${marker%/*}"; harness_cleanup' EXIT
+    remove_at_exit+=("$dir")
   fi
   [ ! -L "$dir" ] && [ "$(stat -c %u "$dir")" = 0 ] || fail "$dir is not root's own folder"
   [ -f "$marker" ] || install -m 666 /dev/null "$marker"

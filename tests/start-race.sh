@@ -160,9 +160,12 @@ start_once() {
       ;;
   esac
   offset=$(marker_size)
+  # Emptied here, not by the child's redirection: up_or_ended must never read the last start's
+  # output while this start's child has not yet begun.
+  : >"$work/start.log"
   "${as[@]}" env -i "${session[@]}" bash -c \
     'until cd "$1" 2>/dev/null && [ "$(stat -c %u .)" = "$2" ]; do :; done; exec env ./"$3"' \
-    victim "$shared/game" "$user_a" "$program" >"$work/start.log" 2>&1 &
+    victim "$shared/game" "$user_a" "$program" >>"$work/start.log" 2>&1 &
   pid=$!
   came_up=0
   wait_until 30 up_or_ended "$victim" "$pid" || hung=$((hung + 1))
