@@ -38,11 +38,11 @@ for file in "${releases[@]}"; do
     and (.packages[] | select(.SPDXID == "SPDXRef-Release") | .checksums == [{algorithm: "SHA256", checksumValue: $sha}])' \
     "$bill" >/dev/null || fail "$file.spdx.json does not describe $file (SHA-256 $sha) as made at $created"
   # Every part: a Debian source, version and licence, a package URL of them, held by the release.
-  jq -e '[.packages[] | select(.SPDXID != "SPDXRef-Release")] as $parts
+  jq -e '.relationships as $relationships | [.packages[] | select(.SPDXID != "SPDXRef-Release")] as $parts
     | ($parts | length) >= 5
     and all($parts[]; (.name | length > 0) and (.versionInfo | length > 0) and (.licenseDeclared | length > 0)
         and .externalRefs[0].referenceLocator == ("pkg:deb/debian/" + .name + "@" + (.versionInfo | @uri) + "?arch=source"))
-    and all($parts[]; .SPDXID as $id | any(.relationships[]; .relationshipType == "CONTAINS" and .relatedSpdxElement == $id))' \
+    and all($parts[]; .SPDXID as $id | any($relationships[]; .relationshipType == "CONTAINS" and .relatedSpdxElement == $id))' \
     "$bill" >/dev/null || fail "$file.spdx.json lacks a part's source, version, licence or package URL"
   jq -r '.packages[] | select(.SPDXID != "SPDXRef-Release") | .name + " " + .versionInfo' "$bill" >"$work/$file.parts"
   grep -qx "qt6-base $(dpkg-query -W -f='${Version}' qt6-base-dev | sed 's/^[0-9]*://')" "$work/$file.parts" \
