@@ -9,15 +9,10 @@ work=$(mktemp -d)
 remove_at_exit=()
 declare -F fail >/dev/null || fail() { echo "FAIL: $*"; exit 1; }
 
-# A child that this shell forked for a command but that is signalled before the command
-# replaced it still runs these traps (bash resets them only at the exec): only the shell that
-# sourced this cleans up, and stop() waits for the exec.
 harness_shell=$BASHPID
 harness_cleanup() {
-  if [ "$BASHPID" = "$harness_shell" ]; then
-    stop $(jobs -p)
-    rm -rf "$work" "${remove_at_exit[@]}"
-  fi
+  stop $(jobs -p)
+  rm -rf "$work" "${remove_at_exit[@]}"
 }
 trap harness_cleanup EXIT
 trap 'exit 129' HUP
@@ -57,7 +52,8 @@ replaced() { ! cmp -s "/proc/$1/cmdline" "/proc/$harness_shell/cmdline" 2>/dev/n
 
 # Ends the given child processes, killing any still there after five seconds, and reaps them.
 # A child is signalled once it runs its own program, within a second: until its exec it is a
-# copy of this shell, whose traps a signal would run there, removing the test's folder.
+# copy of this shell, and a signal there runs this shell's traps, the clean-up above included
+# (bash resets them only at the exec; tests/harness-early-stop.sh).
 stop() {
   local pid
   for pid; do

@@ -30,5 +30,9 @@ function(ulk_delay_load target)
     endforeach()
     add_custom_target(${target}_delayed DEPENDS ${libs})
     add_dependencies(${target} ${target}_delayed)
-    target_link_directories(${target} BEFORE PRIVATE ${folder})
+    # ld lays out import tables of one kind in the order of their archives' paths, and the
+    # system's import libraries are under /usr: named from the build folder, where the link
+    # runs, these sort after them from whatever folder the build is in (the reproducible test).
+    file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${folder})
+    target_link_options(${target} BEFORE PRIVATE -L${relative})
 endfunction()
