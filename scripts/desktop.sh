@@ -9,7 +9,6 @@ work=$(mktemp -d)
 remove_at_exit=()
 declare -F fail >/dev/null || fail() { echo "FAIL: $*"; exit 1; }
 
-harness_shell=$BASHPID
 harness_cleanup() {
   stop $(jobs -p)
   rm -rf "$work" "${remove_at_exit[@]}"
@@ -48,7 +47,7 @@ child() {
   [ "$ppid" = "$BASHPID" ]
 }
 ended() { ! child "$1"; }
-replaced() { ! cmp -s "/proc/$1/cmdline" "/proc/$harness_shell/cmdline" 2>/dev/null; }
+replaced() { ! cmp -s "/proc/$1/cmdline" "/proc/$$/cmdline" 2>/dev/null; }
 
 # Ends the given child processes, killing any still there after five seconds, and reaps them.
 # A child is signalled once it runs its own program, within a second: until its exec it is a
