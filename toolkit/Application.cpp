@@ -62,7 +62,7 @@ TApplication::TApplication(const QByteArray &exeName, FolderPin exeFolder, QObje
     // stands in its frame line, check boxes and buttons are drawn at their stored sizes.
     QApplication::setStyle(QStringLiteral("Windows"));
     SetIconFromResource(QStringLiteral(":/MAINICON"));
-    RegisterSystemFonts();
+    RegisterCarriedClassicFace();
 }
 
 TApplication::~TApplication()

@@ -26,7 +26,7 @@ void registerFace(const QString &resource)
 
 } // namespace
 
-void RegisterSystemFonts()
+void RegisterCarriedClassicFace()
 {
     static bool done = false;
     if (done)
