@@ -63,13 +63,13 @@ void buildAndSave(benchmark::State &state, const QString &folder)
     Window w(folder);
     TLogMemo *memo = w.form->Memo1;
     for (auto _ : state) {
-        memo->Lines()->Clear();
+        memo->LineList()->Clear();
         memo->AddLine(QStringLiteral("\"BRAZIL\""));
         memo->AddLine(QStringLiteral("\"JAPAN\""));
         memo->AddLine(QStringLiteral("\"STEELWORKS\""));
-        for (int i = memo->Lines()->Count(); i < 8; ++i)
+        for (int i = memo->LineList()->Count(); i < 8; ++i)
             memo->AddLine(QStringLiteral("\"Empty\""));
-        memo->Lines()->SaveToFile(w.application.ExeFolder(), "loadsave.dat");
+        memo->LineList()->SaveToFile(w.application.ExeFolder(), "loadsave.dat");
     }
 }
 
@@ -103,7 +103,7 @@ void BM_ClickToCompletionBox_Disk(benchmark::State &state)
 void BM_DecodeBanner(benchmark::State &state)
 {
     Window w(QDir::tempPath());
-    const QByteArray jpeg = w.form->Image1->Picture()->Data();
+    const QByteArray jpeg = w.form->Image1->JpegImage()->Data();
     QImage image;
     QString error;
     for (auto _ : state) {

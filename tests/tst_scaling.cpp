@@ -84,7 +84,7 @@ int measureChild()
     QStyle *style = form.style();
     const int mark = style->pixelMetric(QStyle::PM_IndicatorWidth) + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
     out << "ink " << inkHeight(form.CheckBox2, mark) << '\n';
-    out << "line " << TextHeight(form.font()) << ' ' << QFontMetrics(form.font()).height() << '\n';
+    out << "line " << MeasuredTextHeight(form.font()) << ' ' << QFontMetrics(form.font()).height() << '\n';
     out << "box  0 0 " << form.width() << ' ' << form.height() << '\n';
     for (QWidget *w : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         const QRect g = w->geometry();

@@ -66,7 +66,7 @@ QString ScalableFace()
     return face;
 }
 
-int TextHeight(const QFont &font)
+int MeasuredTextHeight(const QFont &font)
 {
     const int measured = QFontMetrics(font).height();
     const QRawFont raw = QRawFont::fromFont(font);

@@ -24,4 +24,4 @@ QString ScalableFace();
 // Windows ascent and descent at the font's size, each rounded to whole pixels, and never less
 // than the line that Qt measures. Qt takes a face's typographic metrics where the face asks
 // for them, and Tahoma's are one em, a fifth less than what layouts were made with.
-int TextHeight(const QFont &font);
+int MeasuredTextHeight(const QFont &font);

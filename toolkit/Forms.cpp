@@ -115,7 +115,7 @@ void TForm::InitInheritedComponent(const QString &className)
         UseScalableFace();
     // At 96 dpi only the classic face is measured, whose line Qt measures as laid out.
     if (dpi != 96) {
-        if (const int measured = ::TextHeight(font()); measured != FTextHeight)
+        if (const int measured = MeasuredTextHeight(font()); measured != FTextHeight)
             ScaleBy(measured, FTextHeight);
     } else if (classic) {
         if (const int measured = QFontMetrics(font()).height(); measured != FTextHeight)

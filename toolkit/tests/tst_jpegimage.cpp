@@ -53,7 +53,7 @@ void tst_JpegImage::decodedOnceAtFirstPaint()
     control.resize(257, 57);
     control.SetStretch(true);
     control.SetPictureData(pictureData(banner));
-    TJPEGImage *picture = control.Picture();
+    TJPEGImage *picture = control.JpegImage();
     QVERIFY(picture);
     QCOMPARE(picture->Data(), banner);
     QVERIFY(!picture->Decoded());
@@ -141,8 +141,8 @@ void tst_JpegImage::damagedPictureFailsCleanly()
     control.SetPictureData(pictureData(data));
     (void)control.grab();
     (void)control.grab();
-    QCOMPARE(control.Picture()->DecodeCount(), 1);
-    QCOMPARE(control.Picture()->Bitmap().isNull(), !ok);
+    QCOMPARE(control.JpegImage()->DecodeCount(), 1);
+    QCOMPARE(control.JpegImage()->Bitmap().isNull(), !ok);
 }
 
 void tst_JpegImage::badPictureDataIsReadError_data()
@@ -159,7 +159,7 @@ void tst_JpegImage::badPictureDataIsReadError()
     QFETCH(QByteArray, data);
     TImage control(nullptr);
     QVERIFY_THROWS_EXCEPTION(EReadError, control.SetPictureData(data));
-    QVERIFY(!control.Picture());
+    QVERIFY(!control.JpegImage());
 }
 
 QTEST_MAIN(tst_JpegImage)
