@@ -23,5 +23,5 @@ int main(int, char *argv[])
     QApplication qt(count, arguments);
     messages.Release();
 
-    return RunProgram(exe, std::move(exeFolder));
+    return RunProgram(std::move(exeFolder));
 }

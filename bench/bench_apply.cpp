@@ -26,8 +26,7 @@ namespace {
 // A main window whose executable lives in folder, with Brazil, Japan and SteelWorks ticked.
 struct Window {
     explicit Window(const QString &folder)
-        : application(QFile::encodeName(folder + QStringLiteral("/ulk-lev-selector")),
-                      FolderPin(QFile::encodeName(folder + QLatin1Char('/'))))
+        : application(FolderPin(QFile::encodeName(folder + QLatin1Char('/'))))
     {
         application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
         form = std::make_unique<TForm1>(nullptr);

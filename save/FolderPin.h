@@ -23,8 +23,6 @@ public:
     ~FolderPin();
 
     bool Pinned() const { return FHandle != Invalid; }
-    // The folder's text as given at pinning.
-    QByteArray Folder() const { return FFolder; }
     // Where the folder is now, ending with its separator; its text at pinning when the system
     // does not tell.
     QByteArray CurrentFolder() const;

@@ -49,12 +49,12 @@ void SetIconFromResource(const QString &name)
 } // namespace
 
 TApplication::TApplication()
-    : TApplication(QByteArray(), FolderPin(QByteArray()))
+    : TApplication(FolderPin(QByteArray()))
 {
 }
 
-TApplication::TApplication(const QByteArray &exeName, FolderPin exeFolder, QObject *parent)
-    : QObject(parent), FExeName(exeName), FExeFolder(std::make_unique<FolderPin>(std::move(exeFolder)))
+TApplication::TApplication(FolderPin exeFolder, QObject *parent)
+    : QObject(parent), FExeFolder(std::make_unique<FolderPin>(std::move(exeFolder)))
 {
     Application = this;
     QGuiApplication::setQuitOnLastWindowClosed(false);
