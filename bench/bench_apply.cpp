@@ -106,7 +106,7 @@ void BM_DecodeBanner(benchmark::State &state)
     QImage image;
     QString error;
     for (auto _ : state) {
-        if (!DecodeJpeg(jpeg, false, &image, &error))
+        if (!DecodeJpeg(jpeg, TJpegColours::TrueColour, &image, &error))
             state.SkipWithError("the banner does not decode");
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -36,7 +36,9 @@ private:
     int FDecodeCount = 0;
 };
 
+enum class TJpegColours { TrueColour, Paletted };
+
 // Decodes a JPEG file held in memory at full size into colour: 24 bits per pixel, or an
-// 8-bit palette image when paletted is set. A damaged or unsupported file gives false and
-// the library's message in *error; it never ends the process.
-bool DecodeJpeg(const QByteArray &data, bool paletted, QImage *image, QString *error);
+// 8-bit palette image for Paletted. A damaged or unsupported file gives false and the
+// library's message in *error; it never ends the process.
+bool DecodeJpeg(const QByteArray &data, TJpegColours colours, QImage *image, QString *error);
