@@ -170,9 +170,10 @@ tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts, int 
             m.inkHeight = value.toInt();
         else if (line.startsWith(QLatin1String("cut ")))
             m.cut.append(value);
-        else if (line.startsWith(QLatin1String("line ")))
-            m.lineHeight = value.section(QLatin1Char(' '), 0, 0).toInt(), m.qtLineHeight = value.section(QLatin1Char(' '), 1).toInt();
-        else if (line.startsWith(QLatin1String("autosized ")))
+        else if (line.startsWith(QLatin1String("line "))) {
+            m.lineHeight = value.section(QLatin1Char(' '), 0, 0).toInt();
+            m.qtLineHeight = value.section(QLatin1Char(' '), 1).toInt();
+        } else if (line.startsWith(QLatin1String("autosized ")))
             m.autoSized.append(value);
         else if (line.startsWith(QLatin1String("box "))) {
             const QStringList f = line.split(QLatin1Char(' '));

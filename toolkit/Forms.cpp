@@ -42,7 +42,10 @@ void bindEvents(QWidget *form)
 TForm::TForm(QWidget *owner)
     : QWidget(owner)
 {
-    static const bool registered = (RegisterClasses<TLabel, TGroupBox, TCheckBox, TButton, TMemo, TImage>(), true);
+    static const bool registered = [] {
+        RegisterClasses<TLabel, TGroupBox, TCheckBox, TButton, TMemo, TImage>();
+        return true;
+    }();
     Q_UNUSED(registered);
 }
 
