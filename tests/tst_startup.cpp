@@ -30,7 +30,7 @@ namespace {
 // The program as main runs it, for this test's own executable.
 int runProgram()
 {
-    return RunProgram(FolderPin::OfRunningExecutable(ExecutablePath()));
+    return RunProgram(FolderPin::ofRunningExecutable(ExecutablePath()));
 }
 
 } // namespace

@@ -22,11 +22,11 @@ struct Folder
     // The error names the folder where it is now.
     [[noreturn]] void createError(const QByteArray &name) const
     {
-        throw SaveError(SaveError::Create, pin->CurrentFolder() + name);
+        throw SaveError(SaveError::Create, pin->currentFolder() + name);
     }
     [[noreturn]] void writeError(const QByteArray &name) const
     {
-        throw SaveError(SaveError::Write, pin->CurrentFolder() + name);
+        throw SaveError(SaveError::Write, pin->currentFolder() + name);
     }
 };
 
@@ -169,9 +169,9 @@ void syncFolder(const Folder &dir, const QByteArray &name)
 
 void SaveFileAtomically(const FolderPin &folder, const QByteArray &name, const QByteArray &data)
 {
-    const Folder dir{int(folder.Handle()), &folder};
+    const Folder dir{int(folder.handle()), &folder};
     // Never the current directory, and never a path below the folder.
-    if (!folder.Pinned() || name.isEmpty() || name.contains('/'))
+    if (!folder.isPinned() || name.isEmpty() || name.contains('/'))
         dir.createError(name);
 
     struct stat old;

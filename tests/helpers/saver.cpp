@@ -74,7 +74,7 @@ int apply(const QString &folder, QTextStream &out)
 int applyHere(QTextStream &out, bool wait)
 {
     const QByteArray exe = ExecutablePath();
-    TApplication application(FolderPin::OfRunningExecutable(exe));
+    TApplication application(FolderPin::ofRunningExecutable(exe));
     application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     TForm1 form(nullptr);
     tickLevels(form, {"CheckBox12"});
