@@ -121,7 +121,7 @@ void TJPEGImage::Decode()
 {
     FDecoded = true;
     ++FDecodeCount;
-    if (!DecodeJpeg(FData, displayColours(), &FBitmap, &FDecodeError))
+    if (!DecodeJpeg(FData, displayColours(), &FBitmap, nullptr))
         FBitmap = QImage();
 }
 
