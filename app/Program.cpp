@@ -5,9 +5,9 @@
 #include "SysUtils.h"
 #include "Unit1.h"
 
-int RunProgram(const QByteArray &exeName, FolderPin exeFolder)
+int RunProgram(FolderPin exeFolder)
 {
-    TApplication application(exeName, std::move(exeFolder));
+    TApplication application(std::move(exeFolder));
     application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     try {
         application.CreateForm(Form1);

@@ -11,8 +11,8 @@ int main(int, char *argv[])
 {
     // Read once: the folder that holds the executable now, not whatever its path names later.
     const QByteArray exe = ExecutablePath();
-    FolderPin exeFolder = FolderPin::OfRunningExecutable(exe);
-    const QByteArray pinned = exeFolder.Pinned() ? exeFolder.PathThroughHandle() : QByteArray();
+    FolderPin exeFolder = FolderPin::ofRunningExecutable(exe);
+    const QByteArray pinned = exeFolder.isPinned() ? exeFolder.pathThroughHandle() : QByteArray();
     if (!PrepareStartup(argv[0], ExtractFilePath(exe), pinned))
         return 1;
 
@@ -21,7 +21,7 @@ int main(int, char *argv[])
     int count = argv[0] ? 1 : 0;
     StartupMessages messages(argv[0]);
     QApplication qt(count, arguments);
-    messages.Release();
+    messages.release();
 
-    return RunProgram(exe, std::move(exeFolder));
+    return RunProgram(std::move(exeFolder));
 }

@@ -26,8 +26,7 @@ namespace {
 // A main window whose executable lives in folder, with Brazil, Japan and SteelWorks ticked.
 struct Window {
     explicit Window(const QString &folder)
-        : application(QFile::encodeName(folder + QStringLiteral("/ulk-lev-selector")),
-                      FolderPin(QFile::encodeName(folder + QLatin1Char('/'))))
+        : application(FolderPin(QFile::encodeName(folder + QLatin1Char('/'))))
     {
         application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
         form = std::make_unique<TForm1>(nullptr);
@@ -63,13 +62,13 @@ void buildAndSave(benchmark::State &state, const QString &folder)
     Window w(folder);
     TLogMemo *memo = w.form->Memo1;
     for (auto _ : state) {
-        memo->Lines()->Clear();
+        memo->LineList()->Clear();
         memo->AddLine(QStringLiteral("\"BRAZIL\""));
         memo->AddLine(QStringLiteral("\"JAPAN\""));
         memo->AddLine(QStringLiteral("\"STEELWORKS\""));
-        for (int i = memo->Lines()->Count(); i < 8; ++i)
+        for (int i = memo->LineList()->Count(); i < 8; ++i)
             memo->AddLine(QStringLiteral("\"Empty\""));
-        memo->Lines()->SaveToFile(w.application.ExeFolder(), "loadsave.dat");
+        memo->LineList()->SaveToFile(w.application.ExeFolder(), "loadsave.dat");
     }
 }
 
@@ -103,11 +102,11 @@ void BM_ClickToCompletionBox_Disk(benchmark::State &state)
 void BM_DecodeBanner(benchmark::State &state)
 {
     Window w(QDir::tempPath());
-    const QByteArray jpeg = w.form->Image1->Picture()->Data();
+    const QByteArray jpeg = w.form->Image1->JpegImage()->Data();
     QImage image;
     QString error;
     for (auto _ : state) {
-        if (!DecodeJpeg(jpeg, false, &image, &error))
+        if (!DecodeJpeg(jpeg, TJpegColours::TrueColour, &image, &error))
             state.SkipWithError("the banner does not decode");
         benchmark::DoNotOptimize(image.constBits());
     }

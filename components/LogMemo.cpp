@@ -24,7 +24,7 @@ void TLogMemo::SetMaxLines(int value)
 
 void TLogMemo::AddLine(const QString &text)
 {
-    Lines()->Add(text);
+    LineList()->Add(text);
     if (!FLogActive)
         return;
     const QByteArray line = text.toLatin1() + "\r\n";
@@ -37,13 +37,13 @@ void TLogMemo::AddLine(const QString &text)
 
 void TLogMemo::TrimLines(TObject *)
 {
-    if (Lines()->Count() <= FLineLimit)
+    if (LineList()->Count() <= FLineLimit)
         return;
-    Lines()->BeginUpdate();
-    const int n = Lines()->Count() - FLineLimit;
+    LineList()->BeginUpdate();
+    const int n = LineList()->Count() - FLineLimit;
     for (int i = 0; i < n; ++i)
-        Lines()->Delete(0);
-    Lines()->EndUpdate();
+        LineList()->Delete(0);
+    LineList()->EndUpdate();
 }
 
 void TLogMemo::SetLogFile(std::FILE *file, bool active)

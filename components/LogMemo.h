@@ -31,6 +31,9 @@ public:
     int MaxLines() const { return FLineLimit; }
     // A value of 0 or below stores 100. Trims nothing by itself.
     void SetMaxLines(int value);
+    // The window's description sets CheckTimeout, and the reader refuses a property that the
+    // control lacks, so the memo keeps the value; nothing reads it, and the trim timer keeps
+    // its own interval.
     int CheckTimeout() const { return FCheckInterval; }
     void SetCheckTimeout(int value) { FCheckInterval = value; }
     QString FileName() const { return FLogFileName; }

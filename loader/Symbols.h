@@ -27,7 +27,7 @@ public:
 
     // Sets f to the function called name, typed as the declaration f has; false if there is none.
     template <class F>
-    bool Resolve(F &f, const char *name) const
+    bool resolve(F &f, const char *name) const
     {
         f = FHandle ? reinterpret_cast<F>(::dlsym(FHandle, name)) : nullptr;
         return f != nullptr;

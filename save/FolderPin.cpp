@@ -8,7 +8,7 @@ namespace {
 
 qintptr openFolder(const QByteArray &folder)
 {
-    return folder.isEmpty() ? FolderPin::Invalid : FolderHandle::Open(folder);
+    return folder.isEmpty() ? FolderPin::Invalid : FolderHandle::open(folder);
 }
 
 QByteArray endingWithSeparator(QByteArray path)
@@ -25,13 +25,13 @@ FolderPin::FolderPin(const QByteArray &folder)
 {
 }
 
-FolderPin FolderPin::OfRunningExecutable(const QByteArray &exe)
+FolderPin FolderPin::ofRunningExecutable(const QByteArray &exe)
 {
     FolderPin pin;
     const qsizetype slash = exe.lastIndexOf('/');
     pin.FFolder = exe.left(slash + 1);
     if (slash >= 0)
-        pin.FHandle = FolderHandle::OpenExecutableFolder(pin.FFolder, exe.mid(slash + 1));
+        pin.FHandle = FolderHandle::openExecutableFolder(pin.FFolder, exe.mid(slash + 1));
     return pin;
 }
 
@@ -51,17 +51,17 @@ FolderPin &FolderPin::operator=(FolderPin &&other) noexcept
 FolderPin::~FolderPin()
 {
     if (FHandle != Invalid)
-        FolderHandle::Close(FHandle);
+        FolderHandle::close(FHandle);
 }
 
-QByteArray FolderPin::PathThroughHandle() const
+QByteArray FolderPin::pathThroughHandle() const
 {
-    const QByteArray path = FHandle == Invalid ? QByteArray() : FolderHandle::PathThrough(FHandle);
+    const QByteArray path = FHandle == Invalid ? QByteArray() : FolderHandle::pathThrough(FHandle);
     return path.isEmpty() ? FFolder : endingWithSeparator(path);
 }
 
-QByteArray FolderPin::CurrentFolder() const
+QByteArray FolderPin::currentFolder() const
 {
-    const QByteArray path = FHandle == Invalid ? QByteArray() : FolderHandle::PathNow(FHandle);
+    const QByteArray path = FHandle == Invalid ? QByteArray() : FolderHandle::pathNow(FHandle);
     return path.isEmpty() ? FFolder : endingWithSeparator(path);
 }

@@ -16,23 +16,21 @@ public:
     // the executable's name in it is the running executable itself. On Linux an executable
     // that has lost its name has no folder, and no link on the folder's path is followed: a
     // folder that another user could put at that path is never taken for it.
-    static FolderPin OfRunningExecutable(const QByteArray &exe);
+    static FolderPin ofRunningExecutable(const QByteArray &exe);
 
     FolderPin(FolderPin &&other) noexcept;
     FolderPin &operator=(FolderPin &&other) noexcept;
     ~FolderPin();
 
-    bool Pinned() const { return FHandle != Invalid; }
-    // The folder's text as given at pinning.
-    QByteArray Folder() const { return FFolder; }
+    bool isPinned() const { return FHandle != Invalid; }
     // Where the folder is now, ending with its separator; its text at pinning when the system
     // does not tell.
-    QByteArray CurrentFolder() const;
+    QByteArray currentFolder() const;
     // A path, ending with its separator, that names the pinned folder wherever it is, for what
     // takes paths only (Qt's plugin folders); the folder's text when it is not pinned.
-    QByteArray PathThroughHandle() const;
+    QByteArray pathThroughHandle() const;
     // The system's handle of the folder (a file descriptor, or a Windows HANDLE), or Invalid.
-    qintptr Handle() const { return FHandle; }
+    qintptr handle() const { return FHandle; }
 
     static constexpr qintptr Invalid = -1;
 

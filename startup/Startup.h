@@ -20,7 +20,7 @@ const char *ProgramName(const char *argv0);
 // Holds Qt's messages while the application object is made. Where Qt cannot start a platform,
 // says so in one line on stderr ("no display could be opened" when no window system answered,
 // else Qt's own reason and the library loader's) and ends the process with exit code 1 instead
-// of Qt's abort. Release() once the application object exists passes on what was held.
+// of Qt's abort. Once the application object exists, release() passes on what was held.
 class StartupMessages
 {
 public:
@@ -29,7 +29,7 @@ public:
     StartupMessages(const StartupMessages &) = delete;
     StartupMessages &operator=(const StartupMessages &) = delete;
 
-    void Release();
+    void release();
 
 private:
     bool FHolding = true;

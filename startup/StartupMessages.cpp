@@ -37,10 +37,10 @@ StartupMessages::StartupMessages(const char *programName)
 
 StartupMessages::~StartupMessages()
 {
-    Release();
+    release();
 }
 
-void StartupMessages::Release()
+void StartupMessages::release()
 {
     if (!FHolding)
         return;

@@ -14,15 +14,8 @@ ApplyFixture::ApplyFixture()
 }
 
 ApplyFixture::ApplyFixture(const QString &exeFolder)
-    : ApplyFixture(exeFolder, QByteArray())
-{
-}
-
-ApplyFixture::ApplyFixture(const QString &pinnedFolder, const QByteArray &exeName)
-    : FFolder(pinnedFolder.isEmpty() ? FTemp.path() : pinnedFolder)
-    , FApplication(std::make_unique<TApplication>(
-          exeName.isEmpty() ? QFile::encodeName(FFolder + QStringLiteral("/ulk-lev-selector")) : exeName,
-          FolderPin(QFile::encodeName(FFolder + QLatin1Char('/')))))
+    : FFolder(exeFolder.isEmpty() ? FTemp.path() : exeFolder)
+    , FApplication(std::make_unique<TApplication>(FolderPin(QFile::encodeName(FFolder + QLatin1Char('/')))))
 {
     FApplication->SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     FForm = std::make_unique<TForm1>(nullptr);

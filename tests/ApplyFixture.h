@@ -15,10 +15,8 @@ class ApplyFixture
 {
 public:
     ApplyFixture();
+    // The folder pinned at start is exeFolder, as its path names it then.
     explicit ApplyFixture(const QString &exeFolder);
-    // The folder pinned at start is pinnedFolder, while the executable's path that the
-    // application is told is exeName, which may name another folder.
-    ApplyFixture(const QString &pinnedFolder, const QByteArray &exeName);
     ~ApplyFixture();
 
     // The folder pinned at start.

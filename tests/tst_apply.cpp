@@ -77,7 +77,7 @@ void tst_Apply::writesLevelList()
     const QByteArray written = readFile(f.listFile());
     QCOMPARE(written, crlfLines(lines));
     QCOMPARE(written.size(), size);
-    QCOMPARE(f.form().Memo1->Lines()->Count(), lines.size());
+    QCOMPARE(f.form().Memo1->LineList()->Count(), lines.size());
     const QStringList after = tickedLevels(f.form());
     QCOMPARE(QSet<QString>(after.begin(), after.end()), QSet<QString>(ticked.begin(), ticked.end()));
 }
@@ -108,9 +108,9 @@ void tst_Apply::earlierMemoLinesNeverReachTheFile()
     QFETCH(QStringList, before);
 
     ApplyFixture f;
-    QCOMPARE(f.form().Memo1->Lines()->Text(), QStringLiteral("Memo1\r\n"));
+    QCOMPARE(f.form().Memo1->LineList()->Text(), QStringLiteral("Memo1\r\n"));
     if (!before.isEmpty())
-        f.form().Memo1->Lines()->SetText(before.join(QStringLiteral("\r\n")));
+        f.form().Memo1->LineList()->SetText(before.join(QStringLiteral("\r\n")));
     tickLevels(f.form(), {"CheckBox12"});
     f.click();
 
@@ -158,7 +158,7 @@ void tst_Apply::completionBoxThenEndRequest()
     QVERIFY(f.application().Terminated());
     // The list stays in the memo, against its MaxLines of 2: nothing trims it.
     QCOMPARE(f.form().Memo1->MaxLines(), 2);
-    QCOMPARE(f.form().Memo1->Lines()->Count(), 8);
+    QCOMPARE(f.form().Memo1->LineList()->Count(), 8);
 }
 
 QTEST_MAIN(tst_Apply)

@@ -40,14 +40,14 @@ void tst_Banner::pictureDataHoldTheBannerFile()
     QCOMPARE(data.left(11), QByteArray("\x0aTJPEGImage"));
     QCOMPARE(qFromLittleEndian<quint32>(data.constData() + 11), quint32(file.size()));
     QCOMPARE(data.mid(15), file);
-    QCOMPARE(form.Image1->Picture()->Data(), file);
+    QCOMPARE(form.Image1->JpegImage()->Data(), file);
 }
 
 // Making the window decodes nothing: start-up leaves the decode to the first paint.
 void tst_Banner::decodedOnceAtFirstPaint()
 {
     TForm1 form(nullptr);
-    TJPEGImage *picture = form.Image1->Picture();
+    TJPEGImage *picture = form.Image1->JpegImage();
     QVERIFY(picture);
     QVERIFY(!picture->Decoded());
 
@@ -66,7 +66,7 @@ void tst_Banner::stretchedWithoutSmoothing()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QImage shown = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage bitmap = form.Image1->Picture()->Bitmap().convertToFormat(QImage::Format_RGB32);
+    const QImage bitmap = form.Image1->JpegImage()->Bitmap().convertToFormat(QImage::Format_RGB32);
 
     QSet<QRgb> colours;
     for (int y = 0; y < bitmap.height(); ++y)

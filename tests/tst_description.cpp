@@ -166,7 +166,7 @@ void tst_Description::labelSizing()
 void tst_Description::memoSettings()
 {
     TLogMemo *memo = form->Memo1;
-    QCOMPARE(memo->Lines()->Text(), QStringLiteral("Memo1\r\n"));
+    QCOMPARE(memo->LineList()->Text(), QStringLiteral("Memo1\r\n"));
     QCOMPARE(memo->MaxLines(), 2);
     QCOMPARE(memo->CheckTimeout(), 200);
     QCOMPARE(memo->FileAppend(), true);
@@ -239,7 +239,7 @@ void tst_Description::readingLoadsNoPlugin()
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
     (void)shown.grab();
-    QVERIFY(shown.Image1->Picture()->Decoded());
+    QVERIFY(shown.Image1->JpegImage()->Decoded());
 
     const QString plugins = QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).canonicalPath() + QLatin1Char('/');
     QFile maps(QStringLiteral("/proc/self/maps"));

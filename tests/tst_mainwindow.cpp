@@ -55,7 +55,7 @@ void tst_MainWindow::startState()
 {
     QCOMPARE(tickedLevels(f->form()), QStringList());
     QCOMPARE(focused(), f->form().CheckBox2);
-    QCOMPARE(f->form().Memo1->Lines()->Text(), QStringLiteral("Memo1\r\n"));
+    QCOMPARE(f->form().Memo1->LineList()->Text(), QStringLiteral("Memo1\r\n"));
     QCOMPARE(f->form().Memo1->MaxLines(), 2);
     QCOMPARE(f->form().windowTitle(), QStringLiteral("ULK - Tarnwick Level Selector"));
     QVERIFY(!QFile::exists(f->listFile()));
@@ -156,7 +156,7 @@ void tst_MainWindow::keysThatDoNothing()
     QVERIFY(f->form().isVisible());
     QVERIFY(!f->application().Terminated());
     QCOMPARE(tickedLevels(f->form()), QStringList());
-    QCOMPARE(f->form().Memo1->Lines()->Text(), QStringLiteral("Memo1\r\n"));
+    QCOMPARE(f->form().Memo1->LineList()->Text(), QStringLiteral("Memo1\r\n"));
     QVERIFY(!QFile::exists(f->listFile()));
 }
 

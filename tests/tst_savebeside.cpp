@@ -352,30 +352,29 @@ void tst_SaveBeside::folderSwappedUnderTheRunningTool()
 
 void tst_SaveBeside::pinnedFolderWhateverThePathSays_data()
 {
-    QTest::addColumn<QString>("pathFolder");
     QTest::addColumn<bool>("swapped");
-    QTest::newRow("the executable's path names another folder") << QStringLiteral("other") << false;
-    QTest::newRow("the path reaches the folder through a link, the folder swapped since the pin")
-        << QStringLiteral("link") << true;
+    QTest::newRow("pinned through a link, the link since led to another folder") << false;
+    QTest::newRow("pinned through a link, the folder swapped since the pin") << true;
 }
 
-// The folder pinned at start is the one written, whatever the executable's path says as text
-// by the time of Apply: nothing goes to the folder that the text names.
+// The folder pinned at start is the one written, whatever the path it was pinned by says as
+// text by the time of Apply: nothing goes to the folder that the text names then.
 void tst_SaveBeside::pinnedFolderWhateverThePathSays()
 {
-    QFETCH(QString, pathFolder);
     QFETCH(bool, swapped);
     const SharedParent parent;
     QVERIFY(parent.ready);
     const QString &game = parent.game, &moved = parent.moved, &other = parent.other;
     const QString link = parent.temp.filePath(QStringLiteral("link"));
     QVERIFY(QFile::link(game, link));
-    const QString exe = parent.temp.filePath(pathFolder) + QStringLiteral("/ulk-lev-selector");
-    ApplyFixture f(game, QFile::encodeName(exe));
+    ApplyFixture f(link);
     tickLevels(f.form(), {"CheckBox12"});
     if (swapped) {
         QVERIFY(QDir().rename(game, moved));
         QVERIFY(QDir().mkdir(game));
+    } else {
+        QVERIFY(QFile::remove(link));
+        QVERIFY(QFile::link(other, link));
     }
 
     const auto shown = f.click();

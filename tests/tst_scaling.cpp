@@ -84,7 +84,7 @@ int measureChild()
     QStyle *style = form.style();
     const int mark = style->pixelMetric(QStyle::PM_IndicatorWidth) + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
     out << "ink " << inkHeight(form.CheckBox2, mark) << '\n';
-    out << "line " << TextHeight(form.font()) << ' ' << QFontMetrics(form.font()).height() << '\n';
+    out << "line " << MeasuredTextHeight(form.font()) << ' ' << QFontMetrics(form.font()).height() << '\n';
     out << "box  0 0 " << form.width() << ' ' << form.height() << '\n';
     for (QWidget *w : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         const QRect g = w->geometry();
@@ -170,9 +170,10 @@ tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts, int 
             m.inkHeight = value.toInt();
         else if (line.startsWith(QLatin1String("cut ")))
             m.cut.append(value);
-        else if (line.startsWith(QLatin1String("line ")))
-            m.lineHeight = value.section(QLatin1Char(' '), 0, 0).toInt(), m.qtLineHeight = value.section(QLatin1Char(' '), 1).toInt();
-        else if (line.startsWith(QLatin1String("autosized ")))
+        else if (line.startsWith(QLatin1String("line "))) {
+            m.lineHeight = value.section(QLatin1Char(' '), 0, 0).toInt();
+            m.qtLineHeight = value.section(QLatin1Char(' '), 1).toInt();
+        } else if (line.startsWith(QLatin1String("autosized ")))
             m.autoSized.append(value);
         else if (line.startsWith(QLatin1String("box "))) {
             const QStringList f = line.split(QLatin1Char(' '));

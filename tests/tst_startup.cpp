@@ -30,8 +30,7 @@ namespace {
 // The program as main runs it, for this test's own executable.
 int runProgram()
 {
-    const QByteArray exe = ExecutablePath();
-    return RunProgram(exe, FolderPin::OfRunningExecutable(exe));
+    return RunProgram(FolderPin::ofRunningExecutable(ExecutablePath()));
 }
 
 } // namespace

@@ -49,12 +49,12 @@ void SetIconFromResource(const QString &name)
 } // namespace
 
 TApplication::TApplication()
-    : TApplication(QByteArray(), FolderPin(QByteArray()))
+    : TApplication(FolderPin(QByteArray()))
 {
 }
 
-TApplication::TApplication(const QByteArray &exeName, FolderPin exeFolder, QObject *parent)
-    : QObject(parent), FExeName(exeName), FExeFolder(std::make_unique<FolderPin>(std::move(exeFolder)))
+TApplication::TApplication(FolderPin exeFolder, QObject *parent)
+    : QObject(parent), FExeFolder(std::make_unique<FolderPin>(std::move(exeFolder)))
 {
     Application = this;
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -62,7 +62,7 @@ TApplication::TApplication(const QByteArray &exeName, FolderPin exeFolder, QObje
     // stands in its frame line, check boxes and buttons are drawn at their stored sizes.
     QApplication::setStyle(QStringLiteral("Windows"));
     SetIconFromResource(QStringLiteral(":/MAINICON"));
-    RegisterSystemFonts();
+    RegisterCarriedClassicFace();
 }
 
 TApplication::~TApplication()

@@ -20,19 +20,18 @@ class TApplication : public QObject
     Q_OBJECT
 
 public:
-    // Needs a QApplication. exeName is the full path of the executable (bytes: a path need not
-    // be valid text) and exeFolder its folder, pinned: saves beside the executable go to that
-    // folder, wherever it is by then. Takes the icon resource MAINICON as the application's
-    // icon. Without an executable, a save beside it fails.
+    // Needs a QApplication. exeFolder is the executable's folder, pinned: saves beside the
+    // executable go to that folder, wherever it is by then, and never by its path's text.
+    // Takes the icon resource MAINICON as the application's icon. Without an executable, a
+    // save beside it fails.
     TApplication();
-    TApplication(const QByteArray &exeName, FolderPin exeFolder, QObject *parent = nullptr);
+    explicit TApplication(FolderPin exeFolder, QObject *parent = nullptr);
     ~TApplication() override;
 
     QString Title() const { return FTitle; }
     // Names the application to the window system; set it before the first form is made.
     void SetTitle(const QString &title);
 
-    QByteArray ExeName() const { return FExeName; }
     const FolderPin &ExeFolder() const { return *FExeFolder; }
 
     QWidget *MainForm() const { return FMainForm; }
@@ -77,7 +76,6 @@ private:
     void Adopt(std::unique_ptr<QWidget> form);
 
     QString FTitle;
-    QByteArray FExeName;
     std::unique_ptr<FolderPin> FExeFolder;
     QWidget *FMainForm = nullptr;
     std::vector<std::unique_ptr<QWidget>> FForms;

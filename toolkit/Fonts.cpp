@@ -26,7 +26,7 @@ void registerFace(const QString &resource)
 
 } // namespace
 
-void RegisterSystemFonts()
+void RegisterCarriedClassicFace()
 {
     static bool done = false;
     if (done)
@@ -66,7 +66,7 @@ QString ScalableFace()
     return face;
 }
 
-int TextHeight(const QFont &font)
+int MeasuredTextHeight(const QFont &font)
 {
     const int measured = QFontMetrics(font).height();
     const QRawFont raw = QRawFont::fromFont(font);

@@ -6,7 +6,7 @@ class QString;
 // Makes the classic dialog face that window descriptions name, "MS Sans Serif", known to Qt
 // from the tool's own resources, so that forms laid out for it keep their metrics on any
 // desktop, whatever fonts it has.
-void RegisterSystemFonts();
+void RegisterCarriedClassicFace();
 
 // The classic face is bitmap strikes made for a display scale of 1 and three character
 // heights (11, 13 and 16 pixels); Qt draws them unscaled, tiny, at any other scale, and
@@ -24,4 +24,4 @@ QString ScalableFace();
 // Windows ascent and descent at the font's size, each rounded to whole pixels, and never less
 // than the line that Qt measures. Qt takes a face's typographic metrics where the face asks
 // for them, and Tahoma's are one em, a fifth less than what layouts were made with.
-int TextHeight(const QFont &font);
+int MeasuredTextHeight(const QFont &font);

@@ -19,6 +19,18 @@
 
 namespace {
 
+// Reads the description into form; the reader's errors become the platform's error kinds.
+void readDescription(QWidget *form, const QString &className)
+{
+    try {
+        ReadComponentRes(form, className);
+    } catch (const DescriptionError &e) {
+        if (e.kind() == DescriptionError::NoResource)
+            throw EResNotFound(e.message());
+        throw EReadError(e.message());
+    }
+}
+
 // Each button's stored handler name bound to the form's slot of that name taking the sender.
 void bindEvents(QWidget *form)
 {
@@ -37,12 +49,25 @@ void bindEvents(QWidget *form)
     }
 }
 
+// Each control's own end of set-up, once the whole description is read and fitted.
+void finishControls(QWidget *form)
+{
+    const auto controls = form->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (control->metaObject()->indexOfMethod("Loaded()") >= 0)
+            QMetaObject::invokeMethod(control, "Loaded", Qt::DirectConnection);
+    }
+}
+
 } // namespace
 
 TForm::TForm(QWidget *owner)
     : QWidget(owner)
 {
-    static const bool registered = (RegisterClasses<TLabel, TGroupBox, TCheckBox, TButton, TMemo, TImage>(), true);
+    static const bool registered = [] {
+        RegisterClasses<TLabel, TGroupBox, TCheckBox, TButton, TMemo, TImage>();
+        return true;
+    }();
     Q_UNUSED(registered);
 }
 
@@ -92,41 +117,48 @@ void TForm::SetFontHeight(int height)
 
 void TForm::InitInheritedComponent(const QString &className)
 {
-    try {
-        ReadComponentRes(this, className);
-    } catch (const DescriptionError &e) {
-        if (e.kind() == DescriptionError::NoResource)
-            throw EResNotFound(e.message());
-        throw EReadError(e.message());
-    }
+    readDescription(this, className);
     bindEvents(this);
-    // Where Qt scales the window itself it reports 96 dots per inch; any other figure means
-    // the program is to scale: the font's height by dpi/96, then the layout by the height
-    // that the text now takes against the height it was laid out for. A display scale with
-    // no strike of the classic face takes the scalable one; the layout stays as Qt scales it.
+    FitTextToDisplay();
+    finishControls(this);
+    ApplyBorderStyle();
+}
+
+// Where Qt scales the window itself it reports 96 dots per inch; any other figure means the
+// program is to scale: the font's height by dpi/96, then the layout by the height that the
+// text now takes against the height it was laid out for. A display scale with no strike of
+// the classic face takes the scalable one; the layout stays as Qt scales it.
+void TForm::FitTextToDisplay()
+{
     const int dpi = qRound(screen()->logicalDotsPerInchY());
-    if (dpi != 96 && font().pixelSize() > 0) {
-        QFont f = font();
-        f.setPixelSize(int(std::lround(f.pixelSize() * dpi / 96.0)));
-        setFont(f);
-    }
+    ScaleFontToDpi(dpi);
     const bool classic = ClassicFaceFits(screen()->devicePixelRatio(), font().pixelSize());
     if (!classic)
         UseScalableFace();
-    // At 96 dpi only the classic face is measured, whose line Qt measures as laid out.
-    if (dpi != 96) {
-        if (const int measured = ::TextHeight(font()); measured != FTextHeight)
-            ScaleBy(measured, FTextHeight);
-    } else if (classic) {
-        if (const int measured = QFontMetrics(font()).height(); measured != FTextHeight)
-            ScaleBy(measured, FTextHeight);
-    }
-    const auto controls = findChildren<QWidget *>();
-    for (QWidget *control : controls) {
-        if (control->metaObject()->indexOfMethod("Loaded()") >= 0)
-            QMetaObject::invokeMethod(control, "Loaded", Qt::DirectConnection);
-    }
-    ApplyBorderStyle();
+    ScaleToTextHeight(dpi, classic);
+}
+
+void TForm::ScaleFontToDpi(int dpi)
+{
+    if (dpi == 96 || font().pixelSize() <= 0)
+        return;
+    QFont f = font();
+    f.setPixelSize(int(std::lround(f.pixelSize() * dpi / 96.0)));
+    setFont(f);
+}
+
+// At 96 dpi only the classic face is measured, whose line Qt measures as laid out.
+void TForm::ScaleToTextHeight(int dpi, bool classic)
+{
+    int measured;
+    if (dpi != 96)
+        measured = MeasuredTextHeight(font());
+    else if (classic)
+        measured = QFontMetrics(font()).height();
+    else
+        return;
+    if (measured != FTextHeight)
+        ScaleBy(measured, FTextHeight);
 }
 
 void TForm::UseScalableFace()

@@ -58,8 +58,13 @@ protected:
 
 private:
     void ApplyBorderStyle();
+    void FitTextToDisplay();
+    // Where the display is not at 96 dots per inch, a font of pixels sized by dpi/96.
+    void ScaleFontToDpi(int dpi);
     // Where the display scale has no strike of the classic face, its scalable stand-in.
     void UseScalableFace();
+    // Scales the layout by the text's measured line height against the stored TextHeight.
+    void ScaleToTextHeight(int dpi, bool classic);
 
     QString FBorderStyle = QStringLiteral("bsSizeable");
     QString FPosition = QStringLiteral("poDesigned");

@@ -48,14 +48,14 @@ TImage::~TImage() = default;
 void TImage::SetPictureData(const QByteArray &data)
 {
     FPictureData = data;
-    FPicture.reset();
+    FJpegImage.reset();
     if (data.isEmpty())
         return;
     QString error;
     QByteArray file = unpackPicture(data, &error);
     if (file.isEmpty())
         throw EReadError(QStringLiteral("%1 : %2").arg(objectName(), error));
-    FPicture = std::make_unique<TJPEGImage>(std::move(file));
+    FJpegImage = std::make_unique<TJPEGImage>(std::move(file));
     update();
 }
 
@@ -67,8 +67,8 @@ void TImage::SetStretch(bool value)
 
 void TImage::paintEvent(QPaintEvent *)
 {
-    if (!FPicture)
+    if (!FJpegImage)
         return;
     QPainter painter(this);
-    FPicture->Draw(painter, FStretch ? rect() : QRect(QPoint(0, 0), FPicture->Bitmap().size()));
+    FJpegImage->Draw(painter, FStretch ? rect() : QRect(QPoint(0, 0), FJpegImage->Bitmap().size()));
 }

@@ -25,13 +25,14 @@ public:
     bool Stretch() const { return FStretch; }
     void SetStretch(bool value);
 
-    TJPEGImage *Picture() const { return FPicture.get(); }
+    // The JPEG picture that the Picture property's data hold; nullptr while it holds none.
+    TJPEGImage *JpegImage() const { return FJpegImage.get(); }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
     QByteArray FPictureData;
-    std::unique_ptr<TJPEGImage> FPicture;
+    std::unique_ptr<TJPEGImage> FJpegImage;
     bool FStretch = false;
 };

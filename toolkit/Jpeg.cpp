@@ -36,9 +36,10 @@ extern "C" void outputMessage(j_common_ptr) {}
 
 // Only plain C objects live in this frame: a longjmp back to it skips no destructor. The
 // image is the caller's object, so it is destroyed normally on either path.
-bool decode(const unsigned char *bytes, unsigned long size, bool paletted, QImage *image,
+bool decode(const unsigned char *bytes, unsigned long size, TJpegColours colours, QImage *image,
             ErrorManager *err)
 {
+    const bool paletted = colours == TJpegColours::Paletted;
     jpeg_decompress_struct cinfo;
     cinfo.err = jpeg_std_error(&err->pub);
     err->pub.error_exit = errorExit;
@@ -90,20 +91,20 @@ bool decode(const unsigned char *bytes, unsigned long size, bool paletted, QImag
     return true;
 }
 
-bool displayIsPaletted()
+TJpegColours displayColours()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen && screen->depth() <= 8;
+    return screen && screen->depth() <= 8 ? TJpegColours::Paletted : TJpegColours::TrueColour;
 }
 
 } // namespace
 
-bool DecodeJpeg(const QByteArray &data, bool paletted, QImage *image, QString *error)
+bool DecodeJpeg(const QByteArray &data, TJpegColours colours, QImage *image, QString *error)
 {
     ErrorManager err;
     QImage decoded;
     const bool ok = decode(reinterpret_cast<const unsigned char *>(data.constData()),
-                           static_cast<unsigned long>(data.size()), paletted, &decoded, &err);
+                           static_cast<unsigned long>(data.size()), colours, &decoded, &err);
     if (ok)
         *image = std::move(decoded);
     else if (error)
@@ -120,7 +121,7 @@ void TJPEGImage::Decode()
 {
     FDecoded = true;
     ++FDecodeCount;
-    if (!DecodeJpeg(FData, displayIsPaletted(), &FBitmap, &FDecodeError))
+    if (!DecodeJpeg(FData, displayColours(), &FBitmap, nullptr))
         FBitmap = QImage();
 }
 

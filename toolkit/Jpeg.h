@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QString>
 
 class QPainter;
 class QRect;
+class QString;
 
 // A JPEG picture: keeps the file's bytes and decodes them with libjpeg the first time it is
 // drawn, retaining the decoded image for every later draw.
@@ -24,19 +24,19 @@ public:
     // data cannot be decoded.
     const QImage &Bitmap();
     int DecodeCount() const { return FDecodeCount; }
-    const QString &DecodeError() const { return FDecodeError; }
 
 private:
     void Decode();
 
     QByteArray FData;
     QImage FBitmap;
-    QString FDecodeError;
     bool FDecoded = false;
     int FDecodeCount = 0;
 };
 
+enum class TJpegColours { TrueColour, Paletted };
+
 // Decodes a JPEG file held in memory at full size into colour: 24 bits per pixel, or an
-// 8-bit palette image when paletted is set. A damaged or unsupported file gives false and
-// the library's message in *error; it never ends the process.
-bool DecodeJpeg(const QByteArray &data, bool paletted, QImage *image, QString *error);
+// 8-bit palette image for Paletted. A damaged or unsupported file gives false and the
+// library's message in *error, where error is given; it never ends the process.
+bool DecodeJpeg(const QByteArray &data, TJpegColours colours, QImage *image, QString *error);

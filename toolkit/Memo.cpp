@@ -34,7 +34,7 @@ TMemo::TMemo(QWidget *parent)
 
 TMemo::~TMemo() = default;
 
-TStrings *TMemo::Lines() const
+TStrings *TMemo::LineList() const
 {
     return FLines.get();
 }

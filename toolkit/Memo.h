@@ -6,8 +6,9 @@
 
 #include <memory>
 
-// A multi-line text control whose text is its line list, Lines. It shows the lines as they
-// are and redraws after a change, or once at the end of an update bracket.
+// A multi-line text control whose text is its line list, LineList(), which the stored property
+// Lines reads and replaces as a whole. It shows the lines as they are and redraws after a
+// change, or once at the end of an update bracket.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -18,7 +19,7 @@ public:
     explicit TMemo(QWidget *parent);
     ~TMemo() override;
 
-    TStrings *Lines() const;
+    TStrings *LineList() const;
 
     QString Color() const { return FColor; }
     void SetColor(const QString &name);

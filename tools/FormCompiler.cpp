@@ -151,13 +151,17 @@ private:
         using namespace FormStream;
         const QString kind = FXml.name().toString();
         if (kind == QLatin1String("string")) {
-            PutKind(String), PutString(Text());
+            PutKind(String);
+            PutString(Text());
         } else if (kind == QLatin1String("number")) {
-            PutKind(Integer), PutI32(Number());
+            PutKind(Integer);
+            PutI32(Number());
         } else if (kind == QLatin1String("bool")) {
-            PutKind(Boolean), FOut.append(char(Flag() == QLatin1String("true")));
+            PutKind(Boolean);
+            FOut.append(char(Flag() == QLatin1String("true")));
         } else if (kind == QLatin1String("set") || kind == QLatin1String("enum")) {
-            PutKind(kind == QLatin1String("set") ? Set : Enum), PutString(Text());
+            PutKind(kind == QLatin1String("set") ? Set : Enum);
+            PutString(Text());
         } else if (kind == QLatin1String("rect")) {
             int parts[4] = {};
             static const char *const names[] = {"x", "y", "width", "height"};
@@ -180,12 +184,14 @@ private:
                     Unknown();
                 list.append(Text());
             }
-            PutKind(StringList), PutU32(quint32(list.size()));
+            PutKind(StringList);
+            PutU32(quint32(list.size()));
             for (const QString &s : std::as_const(list))
                 PutString(s);
         } else if (kind == QLatin1String("cstring")) {
             const QByteArray data = PictureData(Text());
-            PutKind(Picture), PutU32(quint32(data.size()));
+            PutKind(Picture);
+            PutU32(quint32(data.size()));
             FOut.append(data);
         } else {
             Refuse(QStringLiteral("value kind <%1> is not read").arg(kind));
@@ -198,20 +204,27 @@ private:
         unsigned char fields = 0;
         QString family;
         int pointSize = 0;
-        bool bold = false, italic = false;
+        bool bold = false;
+        bool italic = false;
         while (NextChild()) {
-            if (FXml.name() == QLatin1String("family"))
-                family = Text(), fields |= Family;
-            else if (FXml.name() == QLatin1String("pointsize"))
-                pointSize = Number(), fields |= PointSize;
-            else if (FXml.name() == QLatin1String("bold"))
-                bold = Flag() == QLatin1String("true"), fields |= Bold;
-            else if (FXml.name() == QLatin1String("italic"))
-                italic = Flag() == QLatin1String("true"), fields |= Italic;
-            else
+            if (FXml.name() == QLatin1String("family")) {
+                family = Text();
+                fields |= Family;
+            } else if (FXml.name() == QLatin1String("pointsize")) {
+                pointSize = Number();
+                fields |= PointSize;
+            } else if (FXml.name() == QLatin1String("bold")) {
+                bold = Flag() == QLatin1String("true");
+                fields |= Bold;
+            } else if (FXml.name() == QLatin1String("italic")) {
+                italic = Flag() == QLatin1String("true");
+                fields |= Italic;
+            } else {
                 Unknown();
+            }
         }
-        PutKind(Font), FOut.append(char(fields));
+        PutKind(Font);
+        FOut.append(char(fields));
         if (fields & Family)
             PutString(family);
         if (fields & PointSize)

@@ -11,21 +11,21 @@
 void Apply(TForm1 &form)
 {
     TLogMemo *memo = form.Memo1;
-    memo->Lines()->Clear();
+    memo->LineList()->Clear();
 
     for (const TLevel &level : Levels) {
         if ((form.*level.Box)->Checked())
             memo->AddLine(QLatin1String(level.Tag));
     }
 
-    const int ticked = memo->Lines()->Count();
+    const int ticked = memo->LineList()->Count();
     if (ticked == 0)
         memo->AddLine(QLatin1String(NoLevelTag));
-    for (int i = memo->Lines()->Count(); i < LevelListLength; ++i)
+    for (int i = memo->LineList()->Count(); i < LevelListLength; ++i)
         memo->AddLine(QLatin1String(EmptyTag));
 
     // Beside the executable means the folder that main pinned at start, wherever it is now.
-    memo->Lines()->SaveToFile(Application->ExeFolder(), "loadsave.dat");
+    memo->LineList()->SaveToFile(Application->ExeFolder(), "loadsave.dat");
     ShowInformation(&form, QStringLiteral("Done! Load Saved Games... Enjoy! ;-)"));
     Application->Terminate();
 }

@@ -47,7 +47,7 @@ void tst_LogMemo::construction()
     QCOMPARE(memo.ReadOnly(), true);
     QCOMPARE(memo.Color(), QStringLiteral("clInactiveBorder"));
     QCOMPARE(memo.LogActive(), false);
-    QCOMPARE(memo.Lines()->Count(), 0);
+    QCOMPARE(memo.LineList()->Count(), 0);
 
     TTimer *timer = memo.TrimTimer();
     QVERIFY(timer);
@@ -60,7 +60,7 @@ void tst_LogMemo::construction()
     memo.SetMaxLines(1);
     fill(memo, 3);
     timer->OnTimer()(timer);
-    QCOMPARE(memo.Lines()->Text(), QStringLiteral("3\r\n"));
+    QCOMPARE(memo.LineList()->Text(), QStringLiteral("3\r\n"));
 }
 
 void tst_LogMemo::maxLinesRule_data()
@@ -88,7 +88,7 @@ void tst_LogMemo::maxLinesTrimsNothing()
     TLogMemo memo(nullptr);
     fill(memo, 5);
     memo.SetMaxLines(2);
-    QCOMPARE(memo.Lines()->Count(), 5);
+    QCOMPARE(memo.LineList()->Count(), 5);
 }
 
 void tst_LogMemo::checkTimeoutLeavesTimerAlone()
@@ -106,13 +106,13 @@ void tst_LogMemo::addLineAppendsOnly()
     memo.SetMaxLines(1);
     memo.AddLine(QStringLiteral("A"));
     memo.AddLine(QStringLiteral("B"));
-    QCOMPARE(memo.Lines()->Text(), QStringLiteral("A\r\nB\r\n"));
+    QCOMPARE(memo.LineList()->Text(), QStringLiteral("A\r\nB\r\n"));
     memo.AddLine(QString());
-    QCOMPARE(memo.Lines()->Count(), 3);
+    QCOMPARE(memo.LineList()->Count(), 3);
     memo.AddLine(QStringLiteral("C\r\nD"));
-    QCOMPARE(memo.Lines()->Count(), 5);
-    QCOMPARE(memo.Lines()->Strings(3), QStringLiteral("C"));
-    QCOMPARE(memo.Lines()->Strings(4), QStringLiteral("D"));
+    QCOMPARE(memo.LineList()->Count(), 5);
+    QCOMPARE(memo.LineList()->Strings(3), QStringLiteral("C"));
+    QCOMPARE(memo.LineList()->Strings(4), QStringLiteral("D"));
     QCOMPARE(memo.toPlainText(), QStringLiteral("A\nB\n\nC\nD\n"));
 }
 
@@ -138,12 +138,12 @@ void tst_LogMemo::trim()
     fill(memo, lines);
     memo.SetMaxLines(limit);
     int announced = 0;
-    memo.Lines()->OnChange = [&announced](QObject *) { ++announced; };
+    memo.LineList()->OnChange = [&announced](QObject *) { ++announced; };
     memo.TrimLines(nullptr);
 
-    QCOMPARE(memo.Lines()->Text(), text);
+    QCOMPARE(memo.LineList()->Text(), text);
     QCOMPARE(announced, changes);
-    QCOMPARE(memo.Lines()->UpdateCount(), 0);
+    QCOMPARE(memo.LineList()->UpdateCount(), 0);
     QVERIFY(memo.updatesEnabled());
     QCOMPARE(memo.toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
@@ -165,7 +165,7 @@ void tst_LogMemo::failedLogWriteRaisesInOutError()
     }
     std::fclose(full);
     QVERIFY(raised);
-    QCOMPARE(memo.Lines()->Text(), QStringLiteral("A\r\n"));
+    QCOMPARE(memo.LineList()->Text(), QStringLiteral("A\r\n"));
 
     std::FILE *log = std::tmpfile();
     memo.SetLogFile(log, true);

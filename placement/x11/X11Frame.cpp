@@ -33,14 +33,14 @@ struct TX11Frame::Api
     bool Load()
     {
         const SharedLibrary xcb("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
-        return xcb.Resolve(internAtom, "xcb_intern_atom") && xcb.Resolve(internAtomReply, "xcb_intern_atom_reply")
-               && xcb.Resolve(queryTree, "xcb_query_tree") && xcb.Resolve(queryTreeReply, "xcb_query_tree_reply")
-               && xcb.Resolve(getProperty, "xcb_get_property")
-               && xcb.Resolve(getPropertyReply, "xcb_get_property_reply")
-               && xcb.Resolve(propertyValue, "xcb_get_property_value")
-               && xcb.Resolve(propertyValueLength, "xcb_get_property_value_length")
-               && xcb.Resolve(changeProperty, "xcb_change_property")
-               && xcb.Resolve(flush, "xcb_flush");
+        return xcb.resolve(internAtom, "xcb_intern_atom") && xcb.resolve(internAtomReply, "xcb_intern_atom_reply")
+               && xcb.resolve(queryTree, "xcb_query_tree") && xcb.resolve(queryTreeReply, "xcb_query_tree_reply")
+               && xcb.resolve(getProperty, "xcb_get_property")
+               && xcb.resolve(getPropertyReply, "xcb_get_property_reply")
+               && xcb.resolve(propertyValue, "xcb_get_property_value")
+               && xcb.resolve(propertyValueLength, "xcb_get_property_value_length")
+               && xcb.resolve(changeProperty, "xcb_change_property")
+               && xcb.resolve(flush, "xcb_flush");
     }
 
     // The property's 32-bit values, or none where it is not set with that type.

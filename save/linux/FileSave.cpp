@@ -22,11 +22,11 @@ struct Folder
     // The error names the folder where it is now.
     [[noreturn]] void createError(const QByteArray &name) const
     {
-        throw SaveError(SaveError::Create, pin->CurrentFolder() + name);
+        throw SaveError(SaveError::Create, pin->currentFolder() + name);
     }
     [[noreturn]] void writeError(const QByteArray &name) const
     {
-        throw SaveError(SaveError::Write, pin->CurrentFolder() + name);
+        throw SaveError(SaveError::Write, pin->currentFolder() + name);
     }
 };
 
@@ -77,15 +77,22 @@ struct NewFile
     QByteArray name; // empty while unnamed
 };
 
+// Whether the save may make an entry of its own in the folder: not where no name made there
+// could be removed again (an append-only or immutable folder).
+enum class FreshNames { Allowed, Refused };
+
+// What stands at the name before the save.
+enum class AtName { Nothing, Entry };
+
 bool unsupported(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-bool createNew(int dir, const QByteArray &name, bool mayName, NewFile &file)
+bool createNew(int dir, const QByteArray &name, FreshNames freshNames, NewFile &file)
 {
     file.handle.reset(::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (file.handle.valid() || !unsupported(errno) || !mayName)
+    if (file.handle.valid() || !unsupported(errno) || freshNames == FreshNames::Refused)
         return file.handle.valid();
     for (int tries = 0; tries < 100; ++tries) {
         const QByteArray tmp = TemporaryName(name);
@@ -119,14 +126,16 @@ bool nameUnnamed(int dir, const NewFile &file, const QByteArray &name, QByteArra
 
 // Puts the written file under name. Where nothing has that name yet, an unnamed file gets it
 // directly; otherwise the file gets a fresh name that one rename moves over the old entry.
-void commit(const Folder &dir, const QByteArray &name, bool exists, bool mayRename, const NewFile &file)
+void commit(const Folder &dir, const QByteArray &name, AtName atName, FreshNames freshNames, const NewFile &file)
 {
     QByteArray named = file.name;
     if (named.isEmpty()) {
         const QByteArray self = HandlePath(file.handle.get());
-        if (!exists && ::linkat(AT_FDCWD, self.constData(), dir.fd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+        const bool nameFree = atName == AtName::Nothing;
+        if (nameFree && ::linkat(AT_FDCWD, self.constData(), dir.fd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
             return;
-        if (!mayRename || (!exists && errno != EEXIST) || !nameUnnamed(dir.fd, file, name, &named))
+        if (freshNames == FreshNames::Refused || (nameFree && errno != EEXIST)
+            || !nameUnnamed(dir.fd, file, name, &named))
             dir.createError(name);
     }
     if (::renameat(dir.fd, named.constData(), dir.fd, name.constData()) != 0) {
@@ -160,9 +169,9 @@ void syncFolder(const Folder &dir, const QByteArray &name)
 
 void SaveFileAtomically(const FolderPin &folder, const QByteArray &name, const QByteArray &data)
 {
-    const Folder dir{int(folder.Handle()), &folder};
+    const Folder dir{int(folder.handle()), &folder};
     // Never the current directory, and never a path below the folder.
-    if (!folder.Pinned() || name.isEmpty() || name.contains('/'))
+    if (!folder.isPinned() || name.isEmpty() || name.contains('/'))
         dir.createError(name);
 
     struct stat old;
@@ -183,9 +192,10 @@ void SaveFileAtomically(const FolderPin &folder, const QByteArray &name, const Q
         return rewriteInPlace(dir, name, data);
     if (locked && exists)
         dir.createError(name);
+    const FreshNames freshNames = locked ? FreshNames::Refused : FreshNames::Allowed;
 
     NewFile file;
-    if (!createNew(dir.fd, name, !locked, file)) {
+    if (!createNew(dir.fd, name, freshNames, file)) {
         if ((errno == EACCES || errno == EPERM) && regular)
             return rewriteInPlace(dir, name, data);
         dir.createError(name);
@@ -201,6 +211,6 @@ void SaveFileAtomically(const FolderPin &folder, const QByteArray &name, const Q
         removeNamed();
         dir.writeError(name);
     }
-    commit(dir, name, exists, !locked, file);
+    commit(dir, name, exists ? AtName::Entry : AtName::Nothing, freshNames, file);
     syncFolder(dir, name);
 }

@@ -12,22 +12,22 @@
 
 // O_PATH needs no read permission: a folder that the user may only search and write is
 // written as well as any other.
-qintptr FolderHandle::Open(const QByteArray &folder)
+qintptr FolderHandle::open(const QByteArray &folder)
 {
     return ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
-void FolderHandle::Close(qintptr handle)
+void FolderHandle::close(qintptr handle)
 {
     ::close(int(handle));
 }
 
-QByteArray FolderHandle::PathNow(qintptr handle)
+QByteArray FolderHandle::pathNow(qintptr handle)
 {
     return ProcLinkPath(HandlePath(int(handle)));
 }
 
-QByteArray FolderHandle::PathThrough(qintptr handle)
+QByteArray FolderHandle::pathThrough(qintptr handle)
 {
     return HandlePath(int(handle));
 }
@@ -57,7 +57,7 @@ int openFollowingNoLink(const QByteArray &folder)
 // The running file is judged by its link count, not by the " (deleted)" that the kernel
 // appends to its path: a file may really be named so. Once it has no name, its folder is
 // whatever its old path names now, which anyone who may rename that path chooses.
-qintptr FolderHandle::OpenExecutableFolder(const QByteArray &folder, const QByteArray &name)
+qintptr FolderHandle::openExecutableFolder(const QByteArray &folder, const QByteArray &name)
 {
     const FileHandle self(::open("/proc/self/exe", O_PATH | O_CLOEXEC));
     struct stat running;

@@ -79,10 +79,10 @@ void tst_ExeFolder::pinnedOnlyByItsOwnPath()
     const bool namesItself = QFileInfo(QFile::decodeName(exe)).canonicalFilePath() == QFile::decodeName(own);
     QCOMPARE(namesItself, path != Path::CopyOfItsName);
 
-    const FolderPin pin = FolderPin::OfRunningExecutable(exe);
-    QCOMPARE(pin.Pinned(), pinned);
+    const FolderPin pin = FolderPin::ofRunningExecutable(exe);
+    QCOMPARE(pin.isPinned(), pinned);
     if (pinned)
-        QCOMPARE(pin.CurrentFolder(), folder + '/');
+        QCOMPARE(pin.currentFolder(), folder + '/');
 }
 
 QTEST_GUILESS_MAIN(tst_ExeFolder)

@@ -192,7 +192,7 @@ void tst_FileSave::pinnedFolderIsWrittenWhereverItIs()
     const QString game = temp.filePath(QStringLiteral("game"));
     QVERIFY(QDir().mkdir(game));
     const FolderPin pin(QFile::encodeName(game + QLatin1Char('/')));
-    QVERIFY(pin.Pinned());
+    QVERIFY(pin.isPinned());
     const QString moved = temp.filePath(QStringLiteral("moved"));
     QVERIFY(QDir().rename(game, moved));
     QVERIFY(QDir().mkdir(game));
@@ -201,7 +201,7 @@ void tst_FileSave::pinnedFolderIsWrittenWhereverItIs()
 
     QCOMPARE(readFile(moved + QStringLiteral("/loadsave.dat")), list);
     QCOMPARE(strayFiles(game, {}), QStringList());
-    QCOMPARE(pin.CurrentFolder(), QFile::encodeName(moved + QLatin1Char('/')));
+    QCOMPARE(pin.currentFolder(), QFile::encodeName(moved + QLatin1Char('/')));
 }
 
 void tst_FileSave::refusals_data()

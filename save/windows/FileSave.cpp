@@ -20,7 +20,7 @@ struct Target
     const QByteArray &name;
 
     // The error names the folder where it is now.
-    [[noreturn]] void fail(SaveError::Kind kind) const { throw SaveError(kind, pin.CurrentFolder() + name); }
+    [[noreturn]] void fail(SaveError::Kind kind) const { throw SaveError(kind, pin.currentFolder() + name); }
 };
 
 // A fresh file in the folder that nobody else may open while it is written.
@@ -55,17 +55,17 @@ void SaveFileAtomically(const FolderPin &folder, const QByteArray &name, const Q
     const Target target{folder, name};
     // Never the current directory, never a path below the folder, and no stream of a file
     // (name:stream).
-    if (!folder.Pinned() || name.isEmpty() || name.contains('/') || name.contains('\\') || name.contains(':'))
+    if (!folder.isPinned() || name.isEmpty() || name.contains('/') || name.contains('\\') || name.contains(':'))
         target.fail(SaveError::Create);
 
     // In a folder that Windows virtualizes for old programs, the list goes where the game
     // reads it: the user's virtual store, pinned and saved into as any folder. Errors name the
     // folder beside the executable all the same.
-    const std::optional<FolderPin> store = VirtualStoreFor(folder.CurrentFolder(), name);
-    if (store && !store->Pinned())
+    const std::optional<FolderPin> store = VirtualStoreFor(folder.currentFolder(), name);
+    if (store && !store->isPinned())
         target.fail(SaveError::Create);
     // The pinned folder cannot be renamed or removed, so its path names it until the end.
-    const QByteArray dir = (store ? *store : folder).CurrentFolder();
+    const QByteArray dir = (store ? *store : folder).currentFolder();
     const std::wstring path = WidePath(dir + name);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;

@@ -49,7 +49,7 @@ FileId idOf(const std::wstring &path)
 // Sharing is checked only against handles opened for data access: a handle opened for its
 // attributes alone would not keep the folder from being renamed. Reading the folder's list
 // is asked first; a folder that the user may only pass through is pinned by that right.
-qintptr FolderHandle::Open(const QByteArray &folder)
+qintptr FolderHandle::open(const QByteArray &folder)
 {
     const std::wstring path = WidePath(folder);
     for (const DWORD access : {FILE_LIST_DIRECTORY, FILE_TRAVERSE}) {
@@ -64,12 +64,12 @@ qintptr FolderHandle::Open(const QByteArray &folder)
     return FolderPin::Invalid;
 }
 
-void FolderHandle::Close(qintptr handle)
+void FolderHandle::close(qintptr handle)
 {
     ::CloseHandle(handleOf(handle));
 }
 
-QByteArray FolderHandle::PathNow(qintptr handle)
+QByteArray FolderHandle::pathNow(qintptr handle)
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -86,19 +86,19 @@ QByteArray FolderHandle::PathNow(qintptr handle)
 }
 
 // Windows names no folder through a handle; the pinned folder cannot move, so its text names it.
-QByteArray FolderHandle::PathThrough(qintptr)
+QByteArray FolderHandle::pathThrough(qintptr)
 {
     return {};
 }
 
 // Pinned first: from then on the folder's path cannot be given to another folder, so the entry
 // named through the pinned folder's path is the one in it.
-qintptr FolderHandle::OpenExecutableFolder(const QByteArray &folder, const QByteArray &name)
+qintptr FolderHandle::openExecutableFolder(const QByteArray &folder, const QByteArray &name)
 {
-    const qintptr handle = Open(folder);
+    const qintptr handle = FolderHandle::open(folder);
     if (handle == FolderPin::Invalid)
         return handle;
-    QByteArray at = PathNow(handle);
+    QByteArray at = FolderHandle::pathNow(handle);
     if (at.isEmpty())
         at = folder;
     if (!at.endsWith('/'))
@@ -107,6 +107,6 @@ qintptr FolderHandle::OpenExecutableFolder(const QByteArray &folder, const QByte
     const FileId entry = idOf(WidePath(at + name));
     if (running == entry)
         return handle;
-    Close(handle);
+    FolderHandle::close(handle);
     return FolderPin::Invalid;
 }

@@ -22,7 +22,7 @@ bool WaylandCompositorAnswers()
     const SharedLibrary client("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
     void *(*connect)(const char *);
     void (*disconnect)(void *);
-    if (!client.Resolve(connect, "wl_display_connect") || !client.Resolve(disconnect, "wl_display_disconnect"))
+    if (!client.resolve(connect, "wl_display_connect") || !client.resolve(disconnect, "wl_display_disconnect"))
         return false;
     void *display = connect(nullptr);
     if (!display)
@@ -33,7 +33,7 @@ bool WaylandCompositorAnswers()
 
 bool ChooseWorkingPlatform(const char *program)
 {
-    const PlatformEnvironment env = PlatformEnvironment::OfProcess();
+    const PlatformEnvironment env = PlatformEnvironment::ofProcess();
     if (!WaylandTriedFirst(env) || env.waylandSocket)
         return true;
     const PlatformProbes probes = ProbeDisplays(env, KeyboardDescriptionsFound(), ProbeTimeoutMs);

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-PlatformEnvironment PlatformEnvironment::OfProcess()
+PlatformEnvironment PlatformEnvironment::ofProcess()
 {
     PlatformEnvironment env;
     env.platform = qgetenv("QT_QPA_PLATFORM");

@@ -14,7 +14,7 @@ struct PlatformEnvironment
     QByteArray sessionType;    // XDG_SESSION_TYPE
     QByteArray display;        // DISPLAY's value
 
-    static PlatformEnvironment OfProcess();
+    static PlatformEnvironment ofProcess();
 };
 
 // What the probes of the system found, for the case where Wayland is tried first.

@@ -50,9 +50,9 @@ bool eglWorks(void *display)
     EGLDisplay (*nativeDisplay)(void *);
     EGLBoolean (*initialize)(EGLDisplay, EGLint *, EGLint *);
     EGLBoolean (*terminate)(EGLDisplay);
-    egl.Resolve(platformDisplay, "eglGetPlatformDisplay");
-    if (!egl.Resolve(queryString, "eglQueryString") || !egl.Resolve(nativeDisplay, "eglGetDisplay")
-        || !egl.Resolve(initialize, "eglInitialize") || !egl.Resolve(terminate, "eglTerminate"))
+    egl.resolve(platformDisplay, "eglGetPlatformDisplay");
+    if (!egl.resolve(queryString, "eglQueryString") || !egl.resolve(nativeDisplay, "eglGetDisplay")
+        || !egl.resolve(initialize, "eglInitialize") || !egl.resolve(terminate, "eglTerminate"))
         return false;
     const char *extensions = queryString(nullptr, EGL_EXTENSIONS);
     const bool byPlatform = platformDisplay && extensions
@@ -76,8 +76,8 @@ bool xServerAnswers()
     void *(*connect)(const char *, int *);
     int (*hasError)(void *);
     void (*disconnect)(void *);
-    if (!xcb.Resolve(connect, "xcb_connect") || !xcb.Resolve(hasError, "xcb_connection_has_error")
-        || !xcb.Resolve(disconnect, "xcb_disconnect"))
+    if (!xcb.resolve(connect, "xcb_connect") || !xcb.resolve(hasError, "xcb_connection_has_error")
+        || !xcb.resolve(disconnect, "xcb_disconnect"))
         return false;
     void *connection = connect(nullptr, nullptr);
     const bool answers = connection && hasError(connection) == 0;
@@ -106,8 +106,8 @@ void say(int fd, char what)
     int (*roundtrip)(void *);
     void (*disconnect)(void *);
     void *display = nullptr;
-    if (client.Resolve(connect, "wl_display_connect") && client.Resolve(roundtrip, "wl_display_roundtrip")
-        && client.Resolve(disconnect, "wl_display_disconnect"))
+    if (client.resolve(connect, "wl_display_connect") && client.resolve(roundtrip, "wl_display_roundtrip")
+        && client.resolve(disconnect, "wl_display_disconnect"))
         display = connect(nullptr);
     if (!display || roundtrip(display) < 0) {
         say(out, CompositorRefuses);
@@ -131,7 +131,7 @@ bool KeyboardDescriptionsFound()
     const SharedLibrary xkb("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL);
     void *(*contextNew)(int);
     void (*contextUnref)(void *);
-    if (!xkb.Resolve(contextNew, "xkb_context_new") || !xkb.Resolve(contextUnref, "xkb_context_unref"))
+    if (!xkb.resolve(contextNew, "xkb_context_new") || !xkb.resolve(contextUnref, "xkb_context_unref"))
         return false;
     const QByteArray level = qgetenv("XKB_LOG_LEVEL");
     qputenv("XKB_LOG_LEVEL", "critical");

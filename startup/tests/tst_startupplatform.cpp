@@ -198,7 +198,7 @@ void tst_StartupPlatform::probeGivesUpOnSilentCompositor()
 
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qputenv("WAYLAND_DISPLAY", "silent");
-    PlatformEnvironment env = PlatformEnvironment::OfProcess();
+    PlatformEnvironment env = PlatformEnvironment::ofProcess();
     // The test runs on the offscreen platform; the verdict is for a tool that tries Wayland.
     env.platform.clear();
     QElapsedTimer timer;
@@ -219,7 +219,7 @@ void tst_StartupPlatform::probeFindsNoCompositor()
     qputenv("WAYLAND_DISPLAY", "nobody-listens");
     QElapsedTimer timer;
     timer.start();
-    const PlatformProbes probes = ProbeDisplays(PlatformEnvironment::OfProcess(), true, 5000);
+    const PlatformProbes probes = ProbeDisplays(PlatformEnvironment::ofProcess(), true, 5000);
     QCOMPARE(probes.compositor, Compositor::Refused);
     QVERIFY(timer.elapsed() < 4000);
 }

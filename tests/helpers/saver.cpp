@@ -74,7 +74,7 @@ int apply(const QString &folder, QTextStream &out)
 int applyHere(QTextStream &out, bool wait)
 {
     const QByteArray exe = ExecutablePath();
-    TApplication application(exe, FolderPin::OfRunningExecutable(exe));
+    TApplication application(FolderPin::ofRunningExecutable(exe));
     application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     TForm1 form(nullptr);
     tickLevels(form, {"CheckBox12"});
@@ -82,7 +82,7 @@ int applyHere(QTextStream &out, bool wait)
         out << "ready" << Qt::endl;
         QTextStream(stdin).readLine();
     }
-    out << "exe " << application.ExeName().toHex() << '\n';
+    out << "exe " << exe.toHex() << '\n';
     MessageBoxCloser closer;
     form.Button1->click();
     QCoreApplication::processEvents();

@@ -53,7 +53,7 @@ void tst_JpegImage::decodedOnceAtFirstPaint()
     control.resize(257, 57);
     control.SetStretch(true);
     control.SetPictureData(pictureData(banner));
-    TJPEGImage *picture = control.Picture();
+    TJPEGImage *picture = control.JpegImage();
     QVERIFY(picture);
     QCOMPARE(picture->Data(), banner);
     QVERIFY(!picture->Decoded());
@@ -80,7 +80,7 @@ void tst_JpegImage::decodedAsQtDecodes()
     QVERIFY(reference.loadFromData(banner, "JPEG"));
     QImage decoded;
     QString error;
-    QVERIFY2(DecodeJpeg(banner, false, &decoded, &error), qPrintable(error));
+    QVERIFY2(DecodeJpeg(banner, TJpegColours::TrueColour, &decoded, &error), qPrintable(error));
     QCOMPARE(decoded.format(), QImage::Format_RGB32);
     QCOMPARE(decoded, reference.convertToFormat(QImage::Format_RGB32));
     for (int y = 0; y < decoded.height(); ++y) {
@@ -94,7 +94,7 @@ void tst_JpegImage::palettedDisplayGetsPaletteImage()
 {
     QImage image;
     QString error;
-    QVERIFY(DecodeJpeg(banner, true, &image, &error));
+    QVERIFY(DecodeJpeg(banner, TJpegColours::Paletted, &image, &error));
     QCOMPARE(image.format(), QImage::Format_Indexed8);
     QCOMPARE(image.size(), QSize(204, 51));
     QVERIFY(image.colorCount() > 1 && image.colorCount() <= 256);
@@ -126,7 +126,7 @@ void tst_JpegImage::damagedPictureFailsCleanly()
     QFETCH(QByteArray, data);
     QImage image(1, 1, QImage::Format_RGB888);
     QString error;
-    const bool ok = DecodeJpeg(data, false, &image, &error);
+    const bool ok = DecodeJpeg(data, TJpegColours::TrueColour, &image, &error);
     // A few damaged scans still decode (libjpeg fills what is missing); what never happens
     // is a crash, an exit, or a failure without a reason.
     if (!ok) {
@@ -141,8 +141,8 @@ void tst_JpegImage::damagedPictureFailsCleanly()
     control.SetPictureData(pictureData(data));
     (void)control.grab();
     (void)control.grab();
-    QCOMPARE(control.Picture()->DecodeCount(), 1);
-    QCOMPARE(control.Picture()->Bitmap().isNull(), !ok);
+    QCOMPARE(control.JpegImage()->DecodeCount(), 1);
+    QCOMPARE(control.JpegImage()->Bitmap().isNull(), !ok);
 }
 
 void tst_JpegImage::badPictureDataIsReadError_data()
@@ -159,7 +159,7 @@ void tst_JpegImage::badPictureDataIsReadError()
     QFETCH(QByteArray, data);
     TImage control(nullptr);
     QVERIFY_THROWS_EXCEPTION(EReadError, control.SetPictureData(data));
-    QVERIFY(!control.Picture());
+    QVERIFY(!control.JpegImage());
 }
 
 QTEST_MAIN(tst_JpegImage)
