@@ -1,8 +1,10 @@
 # The shell tests' harness, sourced by each (bash) test: scripts/desktop.sh (servers, windows,
-# bounded waits, $work) and what only tests do: skips, the race rows, Apply and the error boxes,
-# Wine's prefix. A test may define its own fail() before or after sourcing this.
+# bounded waits, $work) and what only tests do: skips, the race rows, the window's controls as
+# its description places them, Apply and the error boxes, the Windows build under Wine. A test
+# may define its own fail() before or after sourcing this.
 
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/desktop.sh"
+harness_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$harness_dir/../scripts/desktop.sh"
 
 # needs_root WHY: where the test does not run as root, ends it as skipped, saying WHY root is needed.
 needs_root() {
@@ -63,8 +65,7 @@ apply_italy() {
   painted "$window" "$work/window.png"
   # The window's own process: a wrapper's child has another.
   [ -z "${APPLY_MAPS:-}" ] || cp "/proc/$(xdotool getwindowpid "$window")/maps" "$APPLY_MAPS"
-  client "$window"
-  xdotool mousemove $((X + 160)) $((Y + 120)) click 1
+  click_control "$window" Italy
   changed "$window" "$work/window.png"
   apply_and_close "$window"
   wait_until 30 ended "$tool" || fail "$*: the tool did not end when the completion box was closed"
@@ -75,13 +76,53 @@ apply_italy() {
   stop "$wm_pid" "$xvfb"
 }
 
-# click_apply WINDOW [SCALE]: clicks the Apply button of the tool's window WINDOW, at 136,272
-# of the client area as ui/Unit1.ui lays it out, times SCALE (1 unless given) where Qt scales.
-click_apply() {
-  client "$1" || fail "window $1 is gone"
-  xdotool mousemove "$(awk -v x="$X" -v s="${2:-1}" 'BEGIN { print int(x + 136 * s) }')" \
-                    "$(awk -v y="$Y" -v s="${2:-1}" 'BEGIN { print int(y + 272 * s) }')" click 1
+# The tool's window as its description, ui/Unit1.ui, lays it out: the tests take every control's
+# place from there (tests/helpers/form-controls.py), so that a change in Designer is a change of
+# the description alone.
+form_description=$harness_dir/../ui/Unit1.ui
+form_controls() {
+  [ -s "$work/controls" ] && return 0
+  python3 "$harness_dir/helpers/form-controls.py" "$form_description" >"$work/controls" \
+    || fail "the controls of $form_description cannot be read"
 }
+# control NAME: sets control_x, control_y, control_width and control_height to the part of the
+# control NAME that shows, in the client area at scale 1, control_class to its class and
+# control_caption to its caption (empty where it has none). NAME
+# is the control's name in the description or its caption, as a user reads it; Form1 is the
+# client area itself.
+control() {
+  local found
+  form_controls
+  found=$(awk -F '\t' -v name="$1" '$1 == name || $7 == name' "$work/controls")
+  [ -n "$found" ] || fail "no control named or captioned \"$1\" in $form_description"
+  [[ $found != *$'\n'* ]] || fail "more than one control named or captioned \"$1\" in $form_description"
+  IFS=$'\t' read -r _ control_class control_x control_y control_width control_height control_caption <<<"$found"
+}
+# controls CLASS: prints the names of the controls of class CLASS, in the description's order.
+controls() {
+  form_controls
+  awk -F '\t' -v class="$1" '$2 == class { print $1 }' "$work/controls"
+}
+# form_size: prints the client area's size as laid out, "WIDTH x HEIGHT".
+form_size() {
+  control Form1
+  echo "$control_width x $control_height"
+}
+# click_control WINDOW NAME [SCALE]: clicks control NAME (as control takes it) of the tool's
+# window WINDOW where a user would: a check box on its box, which starts at its left edge and is
+# as high as the control, anything else at its middle; at that place times SCALE (1 unless
+# given) where Qt scales.
+click_control() {
+  local x y
+  control "$2"
+  client "$1" || fail "window $1 is gone"
+  read -r x y <<<"$(awk -v X="$X" -v Y="$Y" -v x="$control_x" -v y="$control_y" -v w="$control_width" \
+                        -v h="$control_height" -v s="${3:-1}" -v box="$([ "$control_class" = TCheckBox ] && echo 1)" \
+                        'BEGIN { print int(X + (box ? x + h / 2 : x + w / 2) * s), int(Y + (y + h / 2) * s) }')"
+  xdotool mousemove "$x" "$y" click 1
+}
+# click_apply WINDOW [SCALE]: clicks the Apply button (Button1) of the tool's window WINDOW.
+click_apply() { click_control "$1" Button1 "${2:-1}"; }
 # apply_and_close WINDOW [CAPTION] [SCALE] [CHECK...]: clicks Apply in WINDOW, waits up to 30
 # seconds for the box captioned CAPTION (a pattern; the completion box, ^Information$, unless
 # given) and sets shown_box to it; runs CHECK, where given, with the box's id as its last argument;

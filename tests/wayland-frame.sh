@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # On Wayland the window has its caption bar and close button: under a headless weston Qt draws
 # the frame (with Mesa's software EGL, or in shared memory in the one-file build), so every
-# buffer the tool attaches is larger than its 271 x 287 client area, and the decoration plugin
+# buffer the tool attaches is larger than its client area as laid out, and the decoration plugin
 # is mapped (inside the one-file build). Where EGL does not work on the Wayland display and an
 # X display is named too, the plain executable comes up on X instead, framed by the window
 # manager, whatever the session type says (Qt tries Wayland first wherever WAYLAND_DISPLAY is
@@ -44,8 +44,9 @@ framed_on_wayland() {
     || fail "$name: Qt looked for a client buffer integration: $(grep -m2 'buffer integration' "$work/log")"
   sizes=$(sed -n 's/.*create_buffer(new id wl_buffer[@#][0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
   [ -n "$sizes" ] || fail "$name: no buffer was made"
+  control Form1
   while read -r width height; do
-    [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "$name: a buffer of $width x $height is no larger than the client area"
+    [ "$width" -gt "$control_width" ] && [ "$height" -gt "$control_height" ] || fail "$name: a buffer of $width x $height is no larger than the client area"
   done <<<"$sizes"
   echo "ok: $name: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'))"
 }
