@@ -156,10 +156,69 @@ error_box_over() {
 }
 clipboard_is() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
 
-# wine_prefix: makes the Wine prefix $WINEPREFIX on $DISPLAY, with Wine's own fonts in its
-# Fonts folder, as Windows has its faces there; $wine names Wine's loader.
-wine_prefix() {
-  "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
-  ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# The Windows build under Wine's 64-bit loader, in a prefix of the test's own.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+# Where Wine is missing, ends the test as skipped.
+needs_wine() {
+  [ -x "$wine" ] && return 0
+  echo "skipped: Wine is missing (scripts/deps --test)"
+  exit 77
+}
+# start_wine [USER]: starts Xvfb, exported as DISPLAY, and makes a Wine prefix on it with Wine's
+# own fonts in its Fonts folder, as Windows has its faces there; sets drive_c to the folder of
+# its drive C:. With USER (root only) the prefix is that user's, in a home of the user's own,
+# wine_home, under $work, which is opened that far; all that Wine runs then runs as USER with
+# Wine's environment alone. Wine's processes are no children of this shell: at the end its
+# server ends them.
+start_wine() {
+  local prefix=$work/wine group
+  needs_wine
+  wine_as=(env)
+  if [ -n "${1:-}" ]; then
+    needs setpriv
+    group=$(id -gn "$1")
+    chmod 711 "$work"
+    wine_home=$work/home
+    mkdir -m 700 "$wine_home"
+    chown "$1:$group" "$wine_home"
+    prefix=$wine_home/wine
+    wine_as=(setpriv --reuid="$1" --regid="$group" --clear-groups env -i PATH=/usr/bin:/bin HOME="$wine_home" USER="$1")
+  fi
+  start_xvfb
+  export DISPLAY=$display
+  wine_as+=(WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY="$display")
+  drive_c=$prefix/drive_c
+  trap '"${wine_as[@]}" "$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
+  wine_run wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
+  ln -sf /usr/share/wine/fonts/*.ttf "$drive_c/windows/Fonts/"
+}
+# wine_run ARGUMENTS...: Wine's loader with ARGUMENTS, in the prefix, as its user.
+wine_run() { "${wine_as[@]}" "$wine" "$@"; }
+# start_under_wine PROGRAM: starts PROGRAM (a path on this machine or on the prefix's drives)
+# under Wine, from the root folder, in the background; its output goes to $work/tool.log and its
+# exit code, once it ends, to $work/rc.
+start_under_wine() {
+  rm -f "$work/rc"
+  (cd / && { code=0; wine_run "$1" >"$work/tool.log" 2>&1 || code=$?; echo $code >"$work/rc"; }) &
+}
+wine_ended() { [ -f "$work/rc" ]; }
+# wine_exit WHAT CODE: waits up to 20 seconds for the program started under Wine to end, and
+# fails unless it ended with exit code CODE (0 unless given); WHAT names the case in failures.
+wine_exit() {
+  wait_until 20 wine_ended || fail "$1: the tool did not end"
+  [ "$(cat "$work/rc")" = "${2:-0}" ] || fail "$1: exit code $(cat "$work/rc")"
+}
+
+# tool_window [SIZE]: waits up to 30 seconds for the tool's window and sets window to it; fails
+# unless its client area is SIZE ("WIDTH x HEIGHT", as the description lays it out unless
+# given) and it comes to hold the focus.
+tool_window() {
+  local size=${1:-$(form_size)}
+  window=$(find_window "^ULK - Tarnwick Level Selector\$" 30)
+  [ -n "$window" ] || { cat "$work/tool.log"; fail "no window within 30 seconds"; }
+  client "$window"
+  [ "$WIDTH x $HEIGHT" = "$size" ] || fail "the window is $WIDTH x $HEIGHT, not $size"
+  focused "$window"
 }
 start_session_bus
