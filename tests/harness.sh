@@ -6,11 +6,15 @@
 harness_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$harness_dir/../scripts/desktop.sh"
 
+# skip WHY: ends the test, or the case of it that it was given, as skipped (exit code 77, which
+# CTest shows as such), saying WHY in one line.
+skip() {
+  echo "skipped: $1"
+  exit 77
+}
 # needs_root WHY: where the test does not run as root, ends it as skipped, saying WHY root is needed.
 needs_root() {
-  [ "$(id -u)" = 0 ] && return 0
-  echo "skipped: $1 needs root"
-  exit 77
+  [ "$(id -u)" = 0 ] || skip "$1 needs root"
 }
 
 # race_builds PLAIN_BUILD [ONE_FILE_BUILD]: sets builds to "plain:PATH" and, where the one-file

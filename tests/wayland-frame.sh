@@ -11,14 +11,23 @@
 # code 1; where only a compositor answers and Qt's Wayland plugin is missing, it says that in
 # one line.
 #
-#   tests/wayland-frame.sh EXECUTABLE [--through COMMAND...]
-# With --through, the tool is started by COMMAND (given the executable and the environment)
-# and only its frame on Wayland is checked: tests/fresh-debian.sh runs it in a Debian root.
+#   tests/wayland-frame.sh frame EXECUTABLE [--through COMMAND...]
+#   tests/wayland-frame.sh hidden-files EXECUTABLE
+# frame: the frame with EGL at hand and without; hidden-files: the keyboard descriptions or
+# Qt's Wayland plugin hidden (root). With --through, the tool is started by COMMAND (given the
+# executable and the environment) and only its frame on Wayland is checked:
+# tests/fresh-debian.sh runs it in a Debian root.
 set -euo pipefail
-exe=$(realpath "$1")
+case=${1:-}
+exe=$(realpath "$2")
 through=()
-[ "${2:-}" != --through ] || through=("${@:3}")
+[ "${3:-}" != --through ] || through=("${@:4}")
 source "$(dirname "$0")/harness.sh"
+case $case in
+  frame) ;;
+  hidden-files) needs_root "hiding the keyboard descriptions and Qt's Wayland plugin in a mount namespace" ;;
+  *) echo "usage: $0 frame EXECUTABLE [--through COMMAND...] | hidden-files EXECUTABLE" >&2; exit 2 ;;
+esac
 
 start_weston --backend=headless-backend.so
 one_file=yes
@@ -58,8 +67,10 @@ drawn() {
 }
 drawn_or_ended() { drawn || ended "$tool"; }
 
-framed_on_wayland "EGL at hand"
-[ ${#through[@]} = 0 ] || exit 0
+if [ "$case" = frame ]; then
+  framed_on_wayland "EGL at hand"
+  [ ${#through[@]} = 0 ] || exit 0
+fi
 
 start_xvfb
 export DISPLAY=$display
@@ -86,20 +97,18 @@ framed_on_x() {
 
 # EGL unusable: no EGL vendor library at all. The plain executable's Qt needs EGL for the frame
 # and goes to X; the one-file build draws it without.
-no_egl=__EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json"
-if [ -n "$one_file" ]; then
-  framed_on_wayland "EGL not working" "$no_egl"
-else
-  for session in unset wayland x11 tty; do
-    session_type=(XDG_SESSION_TYPE="$session")
-    [ "$session" = unset ] && session_type=(-u XDG_SESSION_TYPE)
-    framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
-        WAYLAND_DISPLAY="$wl_socket" "$no_egl"
-  done
-fi
-
-if [ "$(id -u)" != 0 ]; then
-  echo "skipped: hiding the keyboard descriptions and Qt's Wayland plugin needs root"
+if [ "$case" = frame ]; then
+  no_egl=__EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json"
+  if [ -n "$one_file" ]; then
+    framed_on_wayland "EGL not working" "$no_egl"
+  else
+    for session in unset wayland x11 tty; do
+      session_type=(XDG_SESSION_TYPE="$session")
+      [ "$session" = unset ] && session_type=(-u XDG_SESSION_TYPE)
+      framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
+          WAYLAND_DISPLAY="$wl_socket" "$no_egl"
+    done
+  fi
   exit 0
 fi
 
