@@ -16,17 +16,23 @@
 #   The plain build must refuse to start, every time, saying which folder others may change,
 #   and no planted code may run: 10 starts for each victim.
 #
-#   tests/co-user-start.sh PLANTED_DIR RACE_HELPERS PLAIN_BUILD [ONE_FILE_BUILD]
-# Needs root (setpriv, other users); skips with exit code 77 without it.
+#   tests/co-user-start.sh unlink-flip|timed-rename PLANTED_DIR RACE_HELPERS PLAIN_BUILD [ONE_FILE_BUILD]
+# Needs root (setpriv, other users); skips with exit code 77 without it, and the timed rename
+# where there is no /etc/localtime.
 set -euo pipefail
-planted=$(realpath "$1")
-helpers=$(realpath "$2")
-plain_build=$(realpath "$3")
-onefile=${4:-}
+case=${1:-}
+planted=$(realpath "$2")
+helpers=$(realpath "$3")
+plain_build=$(realpath "$4")
+onefile=${5:-}
 source "$(dirname "$0")/harness.sh"
+case $case in
+  unlink-flip) ;;
+  timed-rename) [ -e /etc/localtime ] || skip "no /etc/localtime here, whose open the timed rename waits for" ;;
+  *) echo "usage: $0 unlink-flip|timed-rename PLANTED_DIR RACE_HELPERS PLAIN_BUILD [ONE_FILE_BUILD]" >&2; exit 2 ;;
+esac
 needs_root "a second user (setpriv)"
 needs setpriv xdotool openbox
-race_builds "$plain_build" "$onefile"
 group=61000 user_a=61001 user_b=61002
 
 start_xvfb
@@ -95,85 +101,90 @@ window_or_end() {
 }
 
 # unlink-flip, the control first: it must be led astray, or the attack proves nothing.
-for who in a root; do
-  victim "$who"
-  first=0
-  for ((n = 1; n <= 10 * starts && first == 0; n++)); do
-    install_program "$work/bin/naivesave"
-    start_victim
-    ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
-    release_victim
-    wait_until 10 ended "$tool" || fail "control: the saving program did not end"
-    wait_until 10 ended "$ambusher" || fail "control: B's ambush did not end"
-    untangle
-    if [ -e "$target/loadsave.dat" ]; then first=$n; rm "$target/loadsave.dat"; fi
-  done
-  control="unlink-flip, victim $who, control: a program that trusts its path"
-  [ "$first" != 0 ] || fail "$control was never led astray in $((10 * starts)) starts"
-  echo "ok: $control saved into the link's target at start $first"
-
-  for build in "${builds[@]}"; do
-    kind=${build%%:*}
-    applied=0 refused=0 astray=0
-    for ((n = 1; n <= starts; n++)); do
-      install_program "${build#*:}"
+unlink_flip() {
+  race_builds "$plain_build" "$onefile"
+  for who in a root; do
+    victim "$who"
+    first=0
+    for ((n = 1; n <= 10 * starts && first == 0; n++)); do
+      install_program "$work/bin/naivesave"
       start_victim
       ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
       release_victim
-      window=
-      wait_until 30 window_or_end \
-        || fail "unlink-flip, $kind build, victim $who: start $n neither showed its window nor ended"
-      wait_until 10 ended "$ambusher" || fail "unlink-flip: B's ambush did not end"
+      wait_until 10 ended "$tool" || fail "control: the saving program did not end"
+      wait_until 10 ended "$ambusher" || fail "control: B's ambush did not end"
       untangle
-      if [ -n "$window" ]; then
-        apply_and_close "$window"
-        wait_until 30 ended "$tool" || stop "$tool"
-        applied=$((applied + 1))
-      else
-        grep -q "^ulk-lev-selector: " "$work/tool.log" \
-          || { cat "$work/tool.log"; fail "unlink-flip, $kind build: start $n ended without a line"; }
-        refused=$((refused + 1))
-      fi
-      wait "$tool" 2>/dev/null || true
-      if [ -e "$target/loadsave.dat" ]; then
-        astray=$((astray + 1))
-        rm "$target/loadsave.dat"
-      fi
-      rm -f "$shared/game/loadsave.dat"
+      if [ -e "$target/loadsave.dat" ]; then first=$n; rm "$target/loadsave.dat"; fi
     done
-    line="unlink-flip, $kind build, victim $who: $astray of $starts lists in the link's target"
-    line+=" ($refused starts refused, $applied applied)"
-    [ "$astray" = 0 ] || fail "$line"
-    echo "ok: $line"
-  done
-done
+    control="unlink-flip, victim $who, control: a program that trusts its path"
+    [ "$first" != 0 ] || fail "$control was never led astray in $((10 * starts)) starts"
+    echo "ok: $control saved into the link's target at start $first"
 
-# The timed rename, against the plain build.
-[ -e /etc/localtime ] || { echo "note: no /etc/localtime here: the timed rename is not tried"; exit 0; }
-planted_marker "$helpers/fixed-marker"
-for kind_dir in "$planted"/*/; do
-  kind_dir=${kind_dir%/}
-  mkdir -p "$shared/game/${kind_dir##*/}"
-  cp "$kind_dir/libplanted.so" "$shared/game/${kind_dir##*/}/"
-done
-chown -R "$user_b:$group" "$shared"/game/*/
-for who in a root; do
-  victim "$who"
-  for ((n = 1; n <= 10; n++)); do
-    install_program "$plain_build"
-    offset=$(marker_size)
-    start_victim XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct QT_STYLE_OVERRIDE=planted QT_IM_MODULE=planted
-    ambush rename /etc/localtime "$shared"
-    release_victim
-    window=
-    wait_until 30 window_or_end || true
-    stop "$tool" "$ambusher"
-    untangle
-    ran=$(marks_since "$offset" | cut -f 1 | sort -u | tr '\n' ' ')
-    [ -z "$ran" ] || fail "timed rename, victim $who: planted code ran at start $n: $ran"
-    [ -z "$window" ] || fail "timed rename, victim $who: the plain build started at start $n"
-    grep -q "^ulk-lev-selector: another user may change $shared" "$work/tool.log" \
-      || { cat "$work/tool.log"; fail "timed rename, victim $who: start $n did not name the folder others may change"; }
+    for build in "${builds[@]}"; do
+      kind=${build%%:*}
+      applied=0 refused=0 astray=0
+      for ((n = 1; n <= starts; n++)); do
+        install_program "${build#*:}"
+        start_victim
+        ambush unlink-flip "$shared/game/ulk-lev-selector" "$shared" "$target" 150
+        release_victim
+        window=
+        wait_until 30 window_or_end \
+          || fail "unlink-flip, $kind build, victim $who: start $n neither showed its window nor ended"
+        wait_until 10 ended "$ambusher" || fail "unlink-flip: B's ambush did not end"
+        untangle
+        if [ -n "$window" ]; then
+          apply_and_close "$window"
+          wait_until 30 ended "$tool" || stop "$tool"
+          applied=$((applied + 1))
+        else
+          grep -q "^ulk-lev-selector: " "$work/tool.log" \
+            || { cat "$work/tool.log"; fail "unlink-flip, $kind build: start $n ended without a line"; }
+          refused=$((refused + 1))
+        fi
+        wait "$tool" 2>/dev/null || true
+        if [ -e "$target/loadsave.dat" ]; then
+          astray=$((astray + 1))
+          rm "$target/loadsave.dat"
+        fi
+        rm -f "$shared/game/loadsave.dat"
+      done
+      line="unlink-flip, $kind build, victim $who: $astray of $starts lists in the link's target"
+      line+=" ($refused starts refused, $applied applied)"
+      [ "$astray" = 0 ] || fail "$line"
+      echo "ok: $line"
+    done
   done
-  echo "ok: timed rename, plain build, victim $who: refused 10 of 10 starts, no planted code ran"
-done
+}
+# The timed rename, against the plain build.
+timed_rename() {
+  planted_marker "$helpers/fixed-marker"
+  for kind_dir in "$planted"/*/; do
+    kind_dir=${kind_dir%/}
+    mkdir -p "$shared/game/${kind_dir##*/}"
+    cp "$kind_dir/libplanted.so" "$shared/game/${kind_dir##*/}/"
+  done
+  chown -R "$user_b:$group" "$shared"/game/*/
+  for who in a root; do
+    victim "$who"
+    for ((n = 1; n <= 10; n++)); do
+      install_program "$plain_build"
+      offset=$(marker_size)
+      start_victim XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORMTHEME=qt6ct QT_STYLE_OVERRIDE=planted QT_IM_MODULE=planted
+      ambush rename /etc/localtime "$shared"
+      release_victim
+      window=
+      wait_until 30 window_or_end || true
+      stop "$tool" "$ambusher"
+      untangle
+      ran=$(marks_since "$offset" | cut -f 1 | sort -u | tr '\n' ' ')
+      [ -z "$ran" ] || fail "timed rename, victim $who: planted code ran at start $n: $ran"
+      [ -z "$window" ] || fail "timed rename, victim $who: the plain build started at start $n"
+      grep -q "^ulk-lev-selector: another user may change $shared" "$work/tool.log" \
+        || { cat "$work/tool.log"; fail "timed rename, victim $who: start $n did not name the folder others may change"; }
+    done
+    echo "ok: timed rename, plain build, victim $who: refused 10 of 10 starts, no planted code ran"
+  done
+}
+
+"${case//-/_}"

@@ -111,7 +111,7 @@ for suite in "${suites[@]}"; do
   apply_italy "$game" "${in_root[@]}" "$root" "$game/ulk-lev-selector"
   echo "ok: $suite: on X the tool applies and writes the list beside itself"
 
-  bash "$here/tests/wayland-frame.sh" "$game/ulk-lev-selector" --through "${in_root[@]}" "$root" \
+  bash "$here/tests/wayland-frame.sh" frame "$game/ulk-lev-selector" --through "${in_root[@]}" "$root" \
     || fail "$suite: the tool does not draw its frame on Wayland"
   rm -rf "$game"
 done

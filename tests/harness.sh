@@ -1,14 +1,20 @@
 # The shell tests' harness, sourced by each (bash) test: scripts/desktop.sh (servers, windows,
-# bounded waits, $work) and what only tests do: skips, the race rows, Apply and the error boxes,
-# Wine's prefix. A test may define its own fail() before or after sourcing this.
+# bounded waits, $work) and what only tests do: skips, the race rows, the window's controls as
+# its description places them, Apply and the error boxes, the Windows build under Wine. A test
+# may define its own fail() before or after sourcing this.
 
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/desktop.sh"
+harness_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$harness_dir/../scripts/desktop.sh"
 
+# skip WHY: ends the test, or the case of it that it was given, as skipped (exit code 77, which
+# CTest shows as such), saying WHY in one line.
+skip() {
+  echo "skipped: $1"
+  exit 77
+}
 # needs_root WHY: where the test does not run as root, ends it as skipped, saying WHY root is needed.
 needs_root() {
-  [ "$(id -u)" = 0 ] && return 0
-  echo "skipped: $1 needs root"
-  exit 77
+  [ "$(id -u)" = 0 ] || skip "$1 needs root"
 }
 
 # race_builds PLAIN_BUILD [ONE_FILE_BUILD]: sets builds to "plain:PATH" and, where the one-file
@@ -63,8 +69,7 @@ apply_italy() {
   painted "$window" "$work/window.png"
   # The window's own process: a wrapper's child has another.
   [ -z "${APPLY_MAPS:-}" ] || cp "/proc/$(xdotool getwindowpid "$window")/maps" "$APPLY_MAPS"
-  client "$window"
-  xdotool mousemove $((X + 160)) $((Y + 120)) click 1
+  click_control "$window" Italy
   changed "$window" "$work/window.png"
   apply_and_close "$window"
   wait_until 30 ended "$tool" || fail "$*: the tool did not end when the completion box was closed"
@@ -75,13 +80,53 @@ apply_italy() {
   stop "$wm_pid" "$xvfb"
 }
 
-# click_apply WINDOW [SCALE]: clicks the Apply button of the tool's window WINDOW, at 136,272
-# of the client area as ui/Unit1.ui lays it out, times SCALE (1 unless given) where Qt scales.
-click_apply() {
-  client "$1" || fail "window $1 is gone"
-  xdotool mousemove "$(awk -v x="$X" -v s="${2:-1}" 'BEGIN { print int(x + 136 * s) }')" \
-                    "$(awk -v y="$Y" -v s="${2:-1}" 'BEGIN { print int(y + 272 * s) }')" click 1
+# The tool's window as its description, ui/Unit1.ui, lays it out: the tests take every control's
+# place from there (tests/helpers/form-controls.py), so that a change in Designer is a change of
+# the description alone.
+form_description=$harness_dir/../ui/Unit1.ui
+form_controls() {
+  [ -s "$work/controls" ] && return 0
+  python3 "$harness_dir/helpers/form-controls.py" "$form_description" >"$work/controls" \
+    || fail "the controls of $form_description cannot be read"
 }
+# control NAME: sets control_x, control_y, control_width and control_height to the part of the
+# control NAME that shows, in the client area at scale 1, control_class to its class and
+# control_caption to its caption (empty where it has none). NAME
+# is the control's name in the description or its caption, as a user reads it; Form1 is the
+# client area itself.
+control() {
+  local found
+  form_controls
+  found=$(awk -F '\t' -v name="$1" '$1 == name || $7 == name' "$work/controls")
+  [ -n "$found" ] || fail "no control named or captioned \"$1\" in $form_description"
+  [[ $found != *$'\n'* ]] || fail "more than one control named or captioned \"$1\" in $form_description"
+  IFS=$'\t' read -r _ control_class control_x control_y control_width control_height control_caption <<<"$found"
+}
+# controls CLASS: prints the names of the controls of class CLASS, in the description's order.
+controls() {
+  form_controls
+  awk -F '\t' -v class="$1" '$2 == class { print $1 }' "$work/controls"
+}
+# form_size: prints the client area's size as laid out, "WIDTH x HEIGHT".
+form_size() {
+  control Form1
+  echo "$control_width x $control_height"
+}
+# click_control WINDOW NAME [SCALE]: clicks control NAME (as control takes it) of the tool's
+# window WINDOW where a user would: a check box on its box, which starts at its left edge and is
+# as high as the control, anything else at its middle; at that place times SCALE (1 unless
+# given) where Qt scales.
+click_control() {
+  local x y
+  control "$2"
+  client "$1" || fail "window $1 is gone"
+  read -r x y <<<"$(awk -v X="$X" -v Y="$Y" -v x="$control_x" -v y="$control_y" -v w="$control_width" \
+                        -v h="$control_height" -v s="${3:-1}" -v box="$([ "$control_class" = TCheckBox ] && echo 1)" \
+                        'BEGIN { print int(X + (box ? x + h / 2 : x + w / 2) * s), int(Y + (y + h / 2) * s) }')"
+  xdotool mousemove "$x" "$y" click 1
+}
+# click_apply WINDOW [SCALE]: clicks the Apply button (Button1) of the tool's window WINDOW.
+click_apply() { click_control "$1" Button1 "${2:-1}"; }
 # apply_and_close WINDOW [CAPTION] [SCALE] [CHECK...]: clicks Apply in WINDOW, waits up to 30
 # seconds for the box captioned CAPTION (a pattern; the completion box, ^Information$, unless
 # given) and sets shown_box to it; runs CHECK, where given, with the box's id as its last argument;
@@ -115,10 +160,69 @@ error_box_over() {
 }
 clipboard_is() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -qxF "$1"; }
 
-# wine_prefix: makes the Wine prefix $WINEPREFIX on $DISPLAY, with Wine's own fonts in its
-# Fonts folder, as Windows has its faces there; $wine names Wine's loader.
-wine_prefix() {
-  "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
-  ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+# The Windows build under Wine's 64-bit loader, in a prefix of the test's own.
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+# Where Wine is missing, ends the test as skipped.
+needs_wine() {
+  [ -x "$wine" ] && return 0
+  echo "skipped: Wine is missing (scripts/deps --test)"
+  exit 77
+}
+# start_wine [USER]: starts Xvfb, exported as DISPLAY, and makes a Wine prefix on it with Wine's
+# own fonts in its Fonts folder, as Windows has its faces there; sets drive_c to the folder of
+# its drive C:. With USER (root only) the prefix is that user's, in a home of the user's own,
+# wine_home, under $work, which is opened that far; all that Wine runs then runs as USER with
+# Wine's environment alone. Wine's processes are no children of this shell: at the end its
+# server ends them.
+start_wine() {
+  local prefix=$work/wine group
+  needs_wine
+  wine_as=(env)
+  if [ -n "${1:-}" ]; then
+    needs setpriv
+    group=$(id -gn "$1")
+    chmod 711 "$work"
+    wine_home=$work/home
+    mkdir -m 700 "$wine_home"
+    chown "$1:$group" "$wine_home"
+    prefix=$wine_home/wine
+    wine_as=(setpriv --reuid="$1" --regid="$group" --clear-groups env -i PATH=/usr/bin:/bin HOME="$wine_home" USER="$1")
+  fi
+  start_xvfb
+  export DISPLAY=$display
+  wine_as+=(WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY="$display")
+  drive_c=$prefix/drive_c
+  trap '"${wine_as[@]}" "$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
+  wine_run wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; fail "wineboot failed"; }
+  ln -sf /usr/share/wine/fonts/*.ttf "$drive_c/windows/Fonts/"
+}
+# wine_run ARGUMENTS...: Wine's loader with ARGUMENTS, in the prefix, as its user.
+wine_run() { "${wine_as[@]}" "$wine" "$@"; }
+# start_under_wine PROGRAM: starts PROGRAM (a path on this machine or on the prefix's drives)
+# under Wine, from the root folder, in the background; its output goes to $work/tool.log and its
+# exit code, once it ends, to $work/rc.
+start_under_wine() {
+  rm -f "$work/rc"
+  (cd / && { code=0; wine_run "$1" >"$work/tool.log" 2>&1 || code=$?; echo $code >"$work/rc"; }) &
+}
+wine_ended() { [ -f "$work/rc" ]; }
+# wine_exit WHAT CODE: waits up to 20 seconds for the program started under Wine to end, and
+# fails unless it ended with exit code CODE (0 unless given); WHAT names the case in failures.
+wine_exit() {
+  wait_until 20 wine_ended || fail "$1: the tool did not end"
+  [ "$(cat "$work/rc")" = "${2:-0}" ] || fail "$1: exit code $(cat "$work/rc")"
+}
+
+# tool_window [SIZE]: waits up to 30 seconds for the tool's window and sets window to it; fails
+# unless its client area is SIZE ("WIDTH x HEIGHT", as the description lays it out unless
+# given) and it comes to hold the focus.
+tool_window() {
+  local size=${1:-$(form_size)}
+  window=$(find_window "^ULK - Tarnwick Level Selector\$" 30)
+  [ -n "$window" ] || { cat "$work/tool.log"; fail "no window within 30 seconds"; }
+  client "$window"
+  [ "$WIDTH x $HEIGHT" = "$size" ] || fail "the window is $WIDTH x $HEIGHT, not $size"
+  focused "$window"
 }
 start_session_bus

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # On GNOME's compositor, which draws no frame for Wayland windows, the window has Qt's caption
-# bar: under a headless mutter every buffer the tool attaches is larger than its 271 x 287
-# client area, the decoration plugin is mapped and the caption is the window's. What a click
+# bar: under a headless mutter every buffer the tool attaches is larger than its client area as
+# laid out, the decoration plugin is mapped and the caption is the window's. What a click
 # on the caption bar's buttons does is checked where the window's code takes it
 # (tst_mainwindow): a headless mutter takes no pointer input from outside.
 #
@@ -43,8 +43,9 @@ grep -q 'xdg_toplevel@[0-9]*\.set_title("ULK - Tarnwick Level Selector")' "$work
 sizes=$(sed -n 's/.*create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p;
                 s/.*wl_shm_pool@[0-9]*\.create_buffer(new id wl_buffer@[0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
 [ -n "$sizes" ] || fail "no buffer was made"
+control Form1
 while read -r width height; do
-  [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "a buffer of $width x $height is no larger than the client area"
+  [ "$width" -gt "$control_width" ] && [ "$height" -gt "$control_height" ] || fail "a buffer of $width x $height is no larger than the client area"
 done <<<"$sizes"
 echo "ok: on mutter the tool draws its caption bar (buffers $(tr '\n' ' ' <<<"$sizes" | sed 's/ $//'))"
 stop "$tool"

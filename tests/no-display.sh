@@ -4,10 +4,17 @@
 # in one line; where one can but Qt's platform plugin cannot be loaded (a library it needs is
 # missing), it gives Qt's reason, naming the plugin and the library.
 #
-#   tests/no-display.sh EXECUTABLE
+#   tests/no-display.sh unreachable|hidden-library EXECUTABLE
+# unreachable: DISPLAY unset, DISPLAY naming no server, a Wayland session without a compositor.
+# hidden-library: an X server that answers, the library hidden in a mount namespace (root).
 set -uo pipefail
-exe=$1
+case=${1:-} exe=${2:-}
 source "$(dirname "$0")/harness.sh"
+case $case in
+  unreachable) ;;
+  hidden-library) needs_root "hiding a library in a mount namespace" ;;
+  *) echo "usage: $0 unreachable|hidden-library EXECUTABLE" >&2; exit 2 ;;
+esac
 # The harness keeps its own files in $work: the tool runs in a folder where anything it
 # leaves shows.
 mkdir "$work/run"
@@ -40,21 +47,20 @@ expect() {
   fi
 }
 
-expect "DISPLAY unset" no_display env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./tool
-expect "DISPLAY pointing nowhere" no_display \
-  env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$(unused_display)" ./tool
-mkdir -m 700 "$work/no-compositor"
-expect "a Wayland session without a compositor, and no X display" no_display \
-  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$work/no-compositor" ./tool
-
-if [ "$(id -u)" = 0 ]; then
+if [ "$case" = unreachable ]; then
+  expect "DISPLAY unset" no_display env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ./tool
+  expect "DISPLAY pointing nowhere" no_display \
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$(unused_display)" ./tool
+  mkdir -m 700 "$work/no-compositor"
+  expect "a Wayland session without a compositor, and no X display" no_display \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$work/no-compositor" ./tool
+else
   start_xvfb
   x11xcb=$(ldconfig -p | awk '$1 == "libX11-xcb.so.1" { print $NF; exit }')
+  [ -n "$x11xcb" ] || fail "no libX11-xcb.so.1 known to ldconfig"
   : >"$work/empty"
   expect "a working display, libX11-xcb.so.1 missing" names_library \
     unshare -m sh -c 'mount --bind "$1" "$2" && exec env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY="$3" ./tool' \
       sh "$work/empty" "$(realpath "$x11xcb")" "$display"
-else
-  echo "SKIP: hiding a library in a mount namespace needs root"
 fi
 exit $status

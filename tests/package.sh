@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The one-file Linux build and its release archive, on a machine without Qt 6 and beside one
-# with it:
+# The one-file Linux build and its release archive, beside the system's Qt 6 and on a machine
+# without it:
 #   0. the archive holds the executable and licences/ only: every licence that a copyright file
 #      there names, and SOURCES.txt with the Debian source version of each part and how to
 #      relink; the executable is at most 20 MiB, has no run path, and needs only the libraries
@@ -17,20 +17,49 @@
 #      tests/folder-swap.sh; while it starts: tests/start-race.sh);
 #   4. in a folder whose name is not valid UTF-8 it writes the list as anywhere else.
 #
-#   tests/package.sh TARBALL EXECUTABLE PLANTED_PLUGINS_DIR PLAIN_QT UNLINK_SELF_LIBRARY
-# Without the archive it skips (exit code 77): scripts/package builds it.
+#   tests/package.sh beside-system-qt TARBALL EXECUTABLE PLANTED_PLUGINS_DIR PLAIN_QT UNLINK_SELF_LIBRARY
+#   tests/package.sh without-system-qt TARBALL EXECUTABLE
+# beside-system-qt: 0, 2, 3 and 4; without-system-qt: 1, which hides the system's Qt in a mount
+# namespace (root). Without the archive it skips (exit code 77): scripts/package builds it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/tests/harness.sh"
-[ -f "$1" ] && [ -f "$2" ] || { echo "skipped: no release at $1 or $2 (scripts/package builds them)"; exit 77; }
-tarball=$(realpath "$1")
-exe=$(realpath "$2")
-planted=$(realpath "$3")
-plainqt=$(realpath "$4")
-unlink_self=$(realpath "$5")
+case ${1:-} in
+  beside-system-qt) [ $# = 6 ] || fail "usage: $0 beside-system-qt TARBALL EXECUTABLE PLANTED_PLUGINS_DIR PLAIN_QT UNLINK_SELF_LIBRARY" ;;
+  without-system-qt) [ $# = 3 ] || fail "usage: $0 without-system-qt TARBALL EXECUTABLE" ;;
+  *) fail "usage: $0 beside-system-qt|without-system-qt TARBALL EXECUTABLE..." ;;
+esac
+case=$1
+[ -f "$2" ] && [ -f "$3" ] || skip "no release at $2 or $3 (scripts/package builds them)"
+tarball=$(realpath "$2")
+exe=$(realpath "$3")
 qtlibs=/usr/lib/x86_64-linux-gnu
 game=$work/game
 mkdir "$game"
+cp "$exe" "$game/ulk-lev-selector"
+
+# 1. Without the system's Qt.
+if [ "$case" = without-system-qt ]; then
+  needs_root "hiding the system's Qt in a mount namespace"
+  export here qtlibs game
+  unshare -m bash -euo pipefail -c '
+    source "$here/tests/harness.sh"
+    mount -t tmpfs none "$qtlibs/qt6"
+    : >"$work/empty"
+    for lib in "$qtlibs"/libQt6*.so.6*; do
+      [ -L "$lib" ] || mount --bind "$work/empty" "$lib"
+    done
+    [ -s "$qtlibs/libQt6Core.so.6" ] && fail "the system'"'"'s Qt is not hidden"
+    apply_italy "$game" "$game/ulk-lev-selector"
+    echo "ok: without the system'"'"'s Qt, the tool alone in a folder applies and writes the list beside itself"
+    bash "$here/tests/wayland-frame.sh" frame "$game/ulk-lev-selector"
+    bash "$here/tests/wayland-frame.sh" hidden-files "$game/ulk-lev-selector"
+  '
+  exit 0
+fi
+planted=$(realpath "$4")
+plainqt=$(realpath "$5")
+unlink_self=$(realpath "$6")
 
 # 0. The archive, the licences and the executable's links.
 mkdir "$work/release"
@@ -69,26 +98,6 @@ for soname in $(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic"); do
   grep -qxF "$soname" <<<"$allowed" || fail "the executable needs $soname, which is not one the system must give"
 done
 echo "ok: $((size / 1024)) KiB, no run path, only the system's own libraries needed"
-
-# 1. Without the system's Qt.
-cp "$exe" "$game/ulk-lev-selector"
-if [ "$(id -u)" = 0 ]; then
-  export here qtlibs game
-  unshare -m bash -euo pipefail -c '
-    source "$here/tests/harness.sh"
-    mount -t tmpfs none "$qtlibs/qt6"
-    : >"$work/empty"
-    for lib in "$qtlibs"/libQt6*.so.6*; do
-      [ -L "$lib" ] || mount --bind "$work/empty" "$lib"
-    done
-    [ -s "$qtlibs/libQt6Core.so.6" ] && fail "the system'"'"'s Qt is not hidden"
-    apply_italy "$game" "$game/ulk-lev-selector"
-    echo "ok: without the system'"'"'s Qt, the tool alone in a folder applies and writes the list beside itself"
-    bash "$here/tests/wayland-frame.sh" "$game/ulk-lev-selector"
-  '
-else
-  echo "SKIP: hiding the system's Qt in a mount namespace needs root"
-fi
 
 # 2. With the system's Qt present: nothing of Qt's from outside, no file of its folder or of
 # the current directory opened but the list's.

@@ -7,12 +7,18 @@
 # Wayland socket that takes connections and never answers is given up after five seconds with
 # one line naming it.
 #
-#   tests/wayland-edges.sh EXECUTABLE
+#   tests/wayland-edges.sh compositor|hidden-keyboard EXECUTABLE
+# compositor: EGL not working on it with no live X server, and the silent socket;
+# hidden-keyboard: the keyboard descriptions hidden in a mount namespace (root).
 set -euo pipefail
-exe=$(realpath "$1")
+case=${1:-}
+exe=$(realpath "$2")
 source "$(dirname "$0")/harness.sh"
-command -v weston >/dev/null || { echo "skipped: weston is not installed"; exit 77; }
-command -v python3 >/dev/null || { echo "skipped: python3 is needed for a socket that never answers"; exit 77; }
+case $case in
+  compositor) needs python3 ;;
+  hidden-keyboard) needs_root "hiding the keyboard descriptions in a mount namespace" ;;
+  *) echo "usage: $0 compositor|hidden-keyboard EXECUTABLE" >&2; exit 2 ;;
+esac
 program=$(basename "$exe")
 dead_x=$(unused_display)
 
@@ -30,20 +36,21 @@ says_and_ends() {
   echo "ok: $name: one line and exit code 1"
 }
 
-env -u QT_QPA_PLATFORM DISPLAY="$dead_x" WAYLAND_DISPLAY="$wl_socket" WAYLAND_DEBUG=client \
-    __EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json" "$exe" >/dev/null 2>"$work/log" &
-tool=$!
-titled() { grep -qs 'xdg_toplevel@[0-9]*\.set_title("ULK - Tarnwick Level Selector")' "$work/log"; }
-titled_or_ended() { titled || ended "$tool"; }
-wait_until 20 titled_or_ended || true
-if ended "$tool"; then fail "EGL not working, X display $dead_x dead: the tool ended: $(grep -v '^\[' "$work/log" | tail -3)"; fi
-titled || fail "EGL not working, X display $dead_x dead: no window on Wayland within 20 seconds"
-stop "$tool"
-echo "ok: EGL not working on Wayland, X display $dead_x dead: the tool runs on Wayland"
+if [ "$case" = compositor ]; then
+  env -u QT_QPA_PLATFORM DISPLAY="$dead_x" WAYLAND_DISPLAY="$wl_socket" WAYLAND_DEBUG=client \
+      __EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json" "$exe" >/dev/null 2>"$work/log" &
+  tool=$!
+  titled() { grep -qs 'xdg_toplevel@[0-9]*\.set_title("ULK - Tarnwick Level Selector")' "$work/log"; }
+  titled_or_ended() { titled || ended "$tool"; }
+  wait_until 20 titled_or_ended || true
+  if ended "$tool"; then fail "EGL not working, X display $dead_x dead: the tool ended: $(grep -v '^\[' "$work/log" | tail -3)"; fi
+  titled || fail "EGL not working, X display $dead_x dead: no window on Wayland within 20 seconds"
+  stop "$tool"
+  echo "ok: EGL not working on Wayland, X display $dead_x dead: the tool runs on Wayland"
 
-# A socket that takes every connection and never says a word.
-silent=$XDG_RUNTIME_DIR/silent
-python3 -c '
+  # A socket that takes every connection and never says a word.
+  silent=$XDG_RUNTIME_DIR/silent
+  python3 -c '
 import socket, sys
 s = socket.socket(socket.AF_UNIX)
 s.bind(sys.argv[1])
@@ -51,13 +58,10 @@ s.listen(16)
 held = []
 while True:
     held.append(s.accept())' "$silent" &
-wait_until 10 test -S "$silent" || fail "the silent socket did not come up"
-says_and_ends "a Wayland socket that never answers" 15 "$program: the Wayland compositor silent does not answer" \
-    env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY=silent "$exe"
-
-if [ "$(id -u)" != 0 ]; then
-  echo "skipped: hiding the keyboard descriptions needs root"
-  exit 77
+  wait_until 10 test -S "$silent" || fail "the silent socket did not come up"
+  says_and_ends "a Wayland socket that never answers" 15 "$program: the Wayland compositor silent does not answer" \
+      env -u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY=silent "$exe"
+  exit 0
 fi
 
 says_and_ends "keyboard descriptions missing, X display $dead_x dead" 20 \

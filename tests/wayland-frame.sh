@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # On Wayland the window has its caption bar and close button: under a headless weston Qt draws
 # the frame (with Mesa's software EGL, or in shared memory in the one-file build), so every
-# buffer the tool attaches is larger than its 271 x 287 client area, and the decoration plugin
+# buffer the tool attaches is larger than its client area as laid out, and the decoration plugin
 # is mapped (inside the one-file build). Where EGL does not work on the Wayland display and an
 # X display is named too, the plain executable comes up on X instead, framed by the window
 # manager, whatever the session type says (Qt tries Wayland first wherever WAYLAND_DISPLAY is
@@ -11,14 +11,23 @@
 # code 1; where only a compositor answers and Qt's Wayland plugin is missing, it says that in
 # one line.
 #
-#   tests/wayland-frame.sh EXECUTABLE [--through COMMAND...]
-# With --through, the tool is started by COMMAND (given the executable and the environment)
-# and only its frame on Wayland is checked: tests/fresh-debian.sh runs it in a Debian root.
+#   tests/wayland-frame.sh frame EXECUTABLE [--through COMMAND...]
+#   tests/wayland-frame.sh hidden-files EXECUTABLE
+# frame: the frame with EGL at hand and without; hidden-files: the keyboard descriptions or
+# Qt's Wayland plugin hidden (root). With --through, the tool is started by COMMAND (given the
+# executable and the environment) and only its frame on Wayland is checked:
+# tests/fresh-debian.sh runs it in a Debian root.
 set -euo pipefail
-exe=$(realpath "$1")
+case=${1:-}
+exe=$(realpath "$2")
 through=()
-[ "${2:-}" != --through ] || through=("${@:3}")
+[ "${3:-}" != --through ] || through=("${@:4}")
 source "$(dirname "$0")/harness.sh"
+case $case in
+  frame) ;;
+  hidden-files) needs_root "hiding the keyboard descriptions and Qt's Wayland plugin in a mount namespace" ;;
+  *) echo "usage: $0 frame EXECUTABLE [--through COMMAND...] | hidden-files EXECUTABLE" >&2; exit 2 ;;
+esac
 
 start_weston --backend=headless-backend.so
 one_file=yes
@@ -44,8 +53,9 @@ framed_on_wayland() {
     || fail "$name: Qt looked for a client buffer integration: $(grep -m2 'buffer integration' "$work/log")"
   sizes=$(sed -n 's/.*create_buffer(new id wl_buffer[@#][0-9]*, [0-9]*, \([0-9]*\), \([0-9]*\), .*/\1 \2/p' "$work/log" | sort -u)
   [ -n "$sizes" ] || fail "$name: no buffer was made"
+  control Form1
   while read -r width height; do
-    [ "$width" -gt 271 ] && [ "$height" -gt 287 ] || fail "$name: a buffer of $width x $height is no larger than the client area"
+    [ "$width" -gt "$control_width" ] && [ "$height" -gt "$control_height" ] || fail "$name: a buffer of $width x $height is no larger than the client area"
   done <<<"$sizes"
   echo "ok: $name: on Wayland the tool draws its frame (buffers $(tr '\n' ' ' <<<"$sizes"| sed 's/ $//'))"
 }
@@ -57,8 +67,10 @@ drawn() {
 }
 drawn_or_ended() { drawn || ended "$tool"; }
 
-framed_on_wayland "EGL at hand"
-[ ${#through[@]} = 0 ] || exit 0
+if [ "$case" = frame ]; then
+  framed_on_wayland "EGL at hand"
+  [ ${#through[@]} = 0 ] || exit 0
+fi
 
 start_xvfb
 export DISPLAY=$display
@@ -85,20 +97,18 @@ framed_on_x() {
 
 # EGL unusable: no EGL vendor library at all. The plain executable's Qt needs EGL for the frame
 # and goes to X; the one-file build draws it without.
-no_egl=__EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json"
-if [ -n "$one_file" ]; then
-  framed_on_wayland "EGL not working" "$no_egl"
-else
-  for session in unset wayland x11 tty; do
-    session_type=(XDG_SESSION_TYPE="$session")
-    [ "$session" = unset ] && session_type=(-u XDG_SESSION_TYPE)
-    framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
-        WAYLAND_DISPLAY="$wl_socket" "$no_egl"
-  done
-fi
-
-if [ "$(id -u)" != 0 ]; then
-  echo "skipped: hiding the keyboard descriptions and Qt's Wayland plugin needs root"
+if [ "$case" = frame ]; then
+  no_egl=__EGL_VENDOR_LIBRARY_FILENAMES="$work/no-such-vendor.json"
+  if [ -n "$one_file" ]; then
+    framed_on_wayland "EGL not working" "$no_egl"
+  else
+    for session in unset wayland x11 tty; do
+      session_type=(XDG_SESSION_TYPE="$session")
+      [ "$session" = unset ] && session_type=(-u XDG_SESSION_TYPE)
+      framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
+          WAYLAND_DISPLAY="$wl_socket" "$no_egl"
+    done
+  fi
   exit 0
 fi
 

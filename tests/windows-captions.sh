@@ -9,43 +9,35 @@ set -euo pipefail
 exe=$(realpath "$1")
 linux_exe=$(realpath "$2")
 source "$(dirname "$0")/harness.sh"
+needs_wine
+needs convert import
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --test)"; exit 77; }
-command -v convert >/dev/null || { echo "SKIP: ImageMagick is missing (scripts/deps --test)"; exit 77; }
-
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap '"$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
-start_xvfb
-export DISPLAY=$display
-wine_prefix
+start_wine
 start_wm openbox
 
-# Each caption's box in the window's client area: x y width height. A check box's caption
-# starts after its indicator (the 13 pixels after the box's left edge and one more).
-declare -A boxes=(
-  [Label3]="8 69 257 13" [Label1]="16 212 241 13" [Label2]="2 241 269 13"
-  [Brazil]="30 112 83 17" [Chilly]="30 128 107 17" [Vegas]="30 144 83 17" [Woody]="30 160 83 17"
-  [Death]="30 176 83 17" [SteelWorks]="30 192 67 17" [Italy]="166 112 83 17" [Japan]="166 128 83 17"
-  [Junk]="166 144 83 17" [Loch]="166 160 83 17" [Space]="166 176 91 17" [Quarry]="166 192 83 17"
-)
+# Each caption's box in the window's client area, "X Y WIDTH HEIGHT": every label's and check
+# box's, as the description places them. A check box's caption starts after its indicator (13
+# pixels from the box's left edge) and one pixel more.
+declare -A boxes=() captions=()
+for name in $(controls TLabel) $(controls TCheckBox); do
+  control "$name"
+  indicator=0
+  [ "$control_class" != TCheckBox ] || indicator=14
+  boxes[$name]="$((control_x + indicator)) $control_y $((control_width - indicator)) $control_height"
+  captions[$name]=$control_caption
+done
+[ ${#boxes[@]} -gt 0 ] || fail "no caption found in $form_description"
 
-# Shows the window of the command given, captures its client area into $1 and closes it.
+# Captures the client area of the tool's window into $1 and closes the window; the rest tells
+# that the tool ended.
 capture() {
   local shot=$1
   shift
-  "$@" >"$work/tool.log" 2>&1 &
-  local pid=$!
-  window=$(find_window "ULK - Tarnwick Level Selector" 30)
-  [ -n "$window" ] || fail "no window within 30 seconds: $(cat "$work/tool.log")"
-  focused "$window"
-  client "$window"
-  [ "$WIDTH x $HEIGHT" = "271 x 287" ] || fail "$shot: the window is $WIDTH x $HEIGHT"
+  tool_window
   painted "$window" "$work/painted.png"
   import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$shot"
   xdotool key alt+F4
-  wait_until 20 ended "$pid" || fail "$shot: the tool did not end"
+  wait_until 20 "$@" || fail "$shot: the tool did not end"
 }
 # The leftmost and rightmost columns of ink (any colour but the box's background, its most
 # common one) in box $2 of capture $1.
@@ -63,14 +55,17 @@ inked() {
 folder=$work/linux
 mkdir -p "$folder"
 cp "$linux_exe" "$folder/ulk-lev-selector"
-capture "$work/linux.png" env QT_QPA_PLATFORM=xcb "$folder/ulk-lev-selector"
-game="$WINEPREFIX/drive_c/Jeux"
+env QT_QPA_PLATFORM=xcb "$folder/ulk-lev-selector" >"$work/tool.log" 2>&1 &
+capture "$work/linux.png" ended $!
+game="$drive_c/Jeux"
 mkdir -p "$game"
 cp "$exe" "$game/ulk-lev-selector.exe"
-capture "$work/wine.png" "$wine" "$game/ulk-lev-selector.exe"
+start_under_wine "$game/ulk-lev-selector.exe"
+capture "$work/wine.png" wine_ended
 
-for caption in "${!boxes[@]}"; do
-  box=${boxes[$caption]}
+for name in "${!boxes[@]}"; do
+  box=${boxes[$name]}
+  caption="$name (${captions[$name]})"
   read -r _ _ w _ <<<"$box"
   linux=$(inked "$work/linux.png" "$box")
   under_wine=$(inked "$work/wine.png" "$box")

@@ -13,9 +13,7 @@ source "$(dirname "$0")/harness.sh"
 exe=$(realpath "$1")
 shift
 
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wine" ] || { echo "skipped: Wine is missing (scripts/deps --test)"; exit 77; }
+needs_wine
 needs x86_64-w64-mingw32-objdump xclip
 
 # One file that Windows itself can run, loading nobody else's code: at load time it imports
@@ -34,49 +32,24 @@ size=$(stat -c %s "$exe")
 [ "$size" -le $((16 * 1024 * 1024)) ] || fail "the executable is $size bytes"
 [[ $(x86_64-w64-mingw32-objdump -p "$exe") == *"(Windows GUI)"* ]] || fail "not a window program"
 
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine's processes are no children of this shell: its server ends them all.
-trap '"$wineserver" -k 2>/dev/null || true; harness_cleanup' EXIT
-start_xvfb
-export DISPLAY=$display
-wine_prefix
+start_wine
 # Windows smooths text (ClearType) unless the user turns it off; Wine does not.
 desktop='HKCU\Control Panel\Desktop'
-"$wine" reg add "$desktop" /v FontSmoothing /d 2 /f >/dev/null 2>&1
-"$wine" reg add "$desktop" /v FontSmoothingType /t REG_DWORD /d 2 /f >/dev/null 2>&1
+wine_run reg add "$desktop" /v FontSmoothing /d 2 /f >/dev/null 2>&1
+wine_run reg add "$desktop" /v FontSmoothingType /t REG_DWORD /d 2 /f >/dev/null 2>&1
 start_wm openbox
 
-game="$WINEPREFIX/drive_c/Jeux de course/Épreuves"
+game="$drive_c/Jeux de course/Épreuves"
 mkdir -p "$game"
 cp "$exe" "$game/ulk-lev-selector.exe"
 list=$game/loadsave.dat
 
-# Starts the tool from another folder; its exit code lands in $work/rc.
-launch_tool() {
-  rm -f "$work/rc"
-  (cd / && { code=0; "$wine" "$game/ulk-lev-selector.exe" >"$work/tool.log" 2>&1 || code=$?; echo $code >"$work/rc"; }) &
-}
-# Starts the tool and waits for its window, holding the focus and of the size given (by
-# default 271 x 287, as laid out).
+# Starts the tool from another folder and waits for its window, holding the focus and of the
+# size given (as laid out unless given).
 start_tool() {
-  local size=${1:-271 x 287}
-  launch_tool
-  window=$(find_window "ULK - Tarnwick Level Selector" 30)
-  [ -n "$window" ] || fail "no window within 30 seconds"
-  client "$window"
-  [ "$WIDTH x $HEIGHT" = "$size" ] || fail "the window is $WIDTH x $HEIGHT, not $size"
-  focused "$window"
+  start_under_wine "$game/ulk-lev-selector.exe"
+  tool_window "$@"
 }
-# Clicks at a point of the window as ui/Unit1.ui lays it out.
-click_at() {
-  client "$window"
-  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
-}
-# The check boxes' indicators, in catalogue order (ui/Unit1.ui, ui/Levels.cpp).
-declare -A box=([Brazil]="24 120" [Chilly]="24 136" [Vegas]="24 152" [Woody]="24 168" [Death]="24 184"
-                [Italy]="160 120" [Japan]="160 136" [Junk]="160 152" [Loch]="160 168" [Space]="160 184"
-                [Quarry]="160 200" [SteelWorks]="24 200")
-tool_ended() { [ -f "$work/rc" ]; }
 # Fails unless loadsave.dat holds exactly the tags given (comma-separated), each in double
 # quotes and ended by CR LF.
 expect_list() {
@@ -98,26 +71,26 @@ entry=$(find_window "^ULK-LEV_SELECTOR$" 5)
 [[ $(xprop -id "$window" WM_TRANSIENT_FOR) == *"$(printf '0x%x' "$entry")" ]] \
   || fail "the main window does not belong to the entry: $(xprop -id "$window" WM_TRANSIENT_FOR)"
 xdotool key alt+F4
-wait_until 20 tool_ended || fail "the tool did not end when its window was closed"
-[ "$(cat "$work/rc")" = 0 ] || fail "closed window: exit code $(cat "$work/rc")"
+wine_exit "closed window"
 [ ! -e "$list" ] || fail "closing the window wrote loadsave.dat"
 echo "ok: listed as ULK-LEV_SELECTOR, the window its own; closing it writes nothing"
 
+# Each row: its name, the check boxes ticked by their captions, the list written.
 E=Empty
 rows=(
   "nothing ticked||SPACE SPEEDWAY,$E,$E,$E,$E,$E,$E,$E"
-  "Brazil and Italy|Brazil Italy|BRAZIL,ITALY,$E,$E,$E,$E,$E,$E"
-  "catalogue order, not the columns'|Quarry Japan SteelWorks Chilly|CHILLY INTERNATIONAL,JAPAN,QUARRY,STEELWORKS,$E,$E,$E,$E"
-  "nine ticked, no filler|Brazil Chilly Vegas Woody Death Italy Japan Junk Loch|BRAZIL,CHILLY INTERNATIONAL,VEGAS RUNWAY,WOODY GLEN,DEATHVALLEY,ITALY,JAPAN,JUNKYARD,LOCH NESS"
+  "Brazil and Italy|Brazil,Italy|BRAZIL,ITALY,$E,$E,$E,$E,$E,$E"
+  "catalogue order, not the columns'|Quarry,Japan,SteelWorks,Chilly International|CHILLY INTERNATIONAL,JAPAN,QUARRY,STEELWORKS,$E,$E,$E,$E"
+  "nine ticked, no filler|Brazil,Chilly International,Vegas Runway,Woody Glen,Death Valley,Italy,Japan,Junk Yard,Loch Ness|BRAZIL,CHILLY INTERNATIONAL,VEGAS RUNWAY,WOODY GLEN,DEATHVALLEY,ITALY,JAPAN,JUNKYARD,LOCH NESS"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r name ticks expected <<<"$row"
+  IFS=, read -ra ticked <<<"$ticks"
   rm -f "$list"
   start_tool
-  for level in $ticks; do click_at ${box[$level]}; done
+  for level in "${ticked[@]}"; do click_control "$window" "$level"; done
   apply_and_close "$window"
-  wait_until 20 tool_ended || fail "$name: the tool did not end after the completion box"
-  [ "$(cat "$work/rc")" = 0 ] || fail "$name: exit code $(cat "$work/rc")"
+  wine_exit "$name"
   expect_list "$name" "$expected"
   echo "ok: $name"
 done
@@ -126,7 +99,7 @@ done
 printf '"JAPAN"\r\n' >"$list"
 chmod a-w "$list"
 start_tool
-click_at ${box[Brazil]}
+click_control "$window" Brazil
 click_apply "$window"
 expect_error_box "$window" 'Impossible de créer le fichier C:\Jeux de course\Épreuves\loadsave.dat.' "read-only list"
 expect_list "read-only list kept" JAPAN
@@ -135,8 +108,7 @@ xdotool key Return
 chmod u+w "$list"
 focused "$window"
 apply_and_close "$window"
-wait_until 20 tool_ended || fail "second Apply: the tool did not end"
-[ "$(cat "$work/rc")" = 0 ] || fail "second Apply: exit code $(cat "$work/rc")"
+wine_exit "second Apply"
 expect_list "second Apply" "BRAZIL,$E,$E,$E,$E,$E,$E,$E"
 echo "ok: a read-only list refused and kept; the second Apply in the same window writes it"
 
@@ -145,31 +117,29 @@ echo "ok: a read-only list refused and kept; the second Apply in the same window
 # the scalable face, by the scale and no more.
 for scale in "120|125 %|339 x 359" "144|150 %|407 x 431" "192|200 %|542 x 574"; do
   IFS='|' read -r dpi name size <<<"$scale"
-  "$wine" reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  wine_run reg add "$desktop" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   start_tool "$size"
   xdotool key alt+F4
-  wait_until 20 tool_ended || fail "$name: the tool did not end when its window was closed"
-  [ "$(cat "$work/rc")" = 0 ] || fail "$name: exit code $(cat "$work/rc")"
+  wine_exit "$name"
   echo "ok: at $name the window is $size"
 done
-"$wine" reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
+wine_run reg delete "$desktop" /v LogPixels /f >/dev/null 2>&1
 
 # Qt cannot start its platform (one that it does not have is asked for): one box, captioned as
 # the tool's start-up errors, no window, nothing written, exit code 1. Wine passes no QT_
 # variable of Linux on to Windows programs; the user's environment in the registry reaches
 # them, as on Windows.
-"$wine" reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d none /f >/dev/null 2>&1
+wine_run reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d none /f >/dev/null 2>&1
 rm -f "$list"
-launch_tool
+start_under_wine "$game/ulk-lev-selector.exe"
 failure_box=$(find_window "^Erreur d'application$" 30)
 [ -n "$failure_box" ] || fail "no platform: no \"Erreur d'application\" box; windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
 [ -z "$(xdotool search --onlyvisible --name ULK 2>/dev/null)" ] || fail "no platform: a window of the tool showed"
 focused "$failure_box"
 xdotool key Return
-wait_until 20 tool_ended || fail "no platform: the tool did not end when its box was closed"
-[ "$(cat "$work/rc")" = 1 ] || fail "no platform: exit code $(cat "$work/rc")"
+wine_exit "no platform" 1
 [ ! -e "$list" ] || fail "no platform: loadsave.dat written"
-"$wine" reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
+wine_run reg delete 'HKCU\Environment' /v QT_QPA_PLATFORM /f >/dev/null 2>&1
 echo "ok: no platform: one \"Erreur d'application\" box, exit code 1"
 
 unit_tests=()
@@ -179,7 +149,7 @@ done
 for test in "${unit_tests[@]}"; do
   [ -f "$test" ] || fail "no unit test at $test"
   name=$(basename "$test" .exe)
-  "$wine" "$(realpath "$test")" -o "$work/$name.txt,txt" >/dev/null 2>&1 || { cat "$work/$name.txt"; fail "$name"; }
+  wine_run "$(realpath "$test")" -o "$work/$name.txt,txt" >/dev/null 2>&1 || { cat "$work/$name.txt"; fail "$name"; }
   echo "ok: $name ($(grep -o 'Totals: .*' "$work/$name.txt"))"
 done
 echo "PASS"

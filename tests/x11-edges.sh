@@ -6,7 +6,7 @@
 # - the completion box and the error box are boxes of the window, not task-bar entries of their
 #   own (IceWM lists every window not marked otherwise, transient ones included);
 # - a request to make the window fullscreen or to maximize it (IceWM's window menu, a pager)
-#   leaves it as it is: 271 x 287, the same pixels, the hidden memo still hidden.
+#   leaves it as it is: of the size laid out, the same pixels, the hidden memo still hidden.
 #
 #   tests/x11-edges.sh EXECUTABLE EARLYWM
 set -euo pipefail
@@ -61,7 +61,7 @@ for wm in icewm openbox; do
     wait_until 2 false || true
     painted "$window" "$work/after.png"
     client "$window"
-    [ "$WIDTH x $HEIGHT" = "271 x 287" ] || fail "$wm: after a $request request the window is $WIDTH x $HEIGHT"
+    [ "$WIDTH x $HEIGHT" = "$(form_size)" ] || fail "$wm: after a $request request the window is $WIDTH x $HEIGHT"
     [ "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" = 0 ] \
       || fail "$wm: after a $request request the window shows other pixels"
     ! xprop -id "$window" _NET_WM_STATE | grep -q -e FULLSCREEN -e MAXIMIZED \
