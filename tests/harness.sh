@@ -164,11 +164,7 @@ clipboard_is() { xclip -selection clipboard -o 2>/dev/null | tr -d '\r' | grep -
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 # Where Wine is missing, ends the test as skipped.
-needs_wine() {
-  [ -x "$wine" ] && return 0
-  echo "skipped: Wine is missing (scripts/deps --test)"
-  exit 77
-}
+needs_wine() { [ -x "$wine" ] || skip "Wine is missing (scripts/deps --test)"; }
 # start_wine [USER]: starts Xvfb, exported as DISPLAY, and makes a Wine prefix on it with Wine's
 # own fonts in its Fonts folder, as Windows has its faces there; sets drive_c to the folder of
 # its drive C:. With USER (root only) the prefix is that user's, in a home of the user's own,
