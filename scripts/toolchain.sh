@@ -23,17 +23,25 @@ say() { echo "$toolchain_name-toolchain: $*" >&2; }
 # Prints the prefix and exits where the toolchain is built already; otherwise takes the lock
 # (a second caller waits for the first build instead of racing it), makes the build folder and
 # sets $prefix, $work, $dest (where everything installs first), $log and run().
-# The key follows what is built: the FILEs' commands, not their comments, the carried changes
-# and the sources' versions, so that a Debian security update builds anew.
+# The key follows what is built: the FILEs' commands, not their comments, the changes among
+# them (*.patch) whole, and the sources' versions, so that a Debian security update builds
+# anew. A toolchain names the changes it carries, and a change to another's sources builds
+# nothing anew here.
 toolchain_begin() {
   toolchain_name=$1
   shift
-  local files=()
-  while [ "$1" != -- ]; do files+=("$1"); shift; done
+  local files=() changes=()
+  while [ "$1" != -- ]; do
+    case $1 in
+      *.patch) changes+=("$1") ;;
+      *) files+=("$1") ;;
+    esac
+    shift
+  done
   shift
   toolchain_sources=("$@")
   local key
-  key=$({ grep -hv '^[[:space:]]*#' "${BASH_SOURCE[0]}" "${files[@]}"; cat "$toolchain_here"/patches/*;
+  key=$({ grep -hv '^[[:space:]]*#' "${BASH_SOURCE[0]}" "${files[@]}"; cat "${changes[@]}";
           printf '%s\n' "${toolchain_sources[@]}"; } | sha256sum | cut -c1-12)
   prefix=$toolchain_cache/$toolchain_name-$key
   [ -e "$prefix/.complete" ] && { echo "$prefix"; exit 0; }
