@@ -17,7 +17,7 @@
 // keyboard descriptions, or a compositor that takes the connection but does not answer within
 // a few seconds, are said in one line on stderr, naming program, and false is returned. The
 // decision itself is ChoosePlatform (PlatformDecision.h); tests/wayland-frame.sh,
-// tests/wayland-edges.sh and tests/gnome-frame.sh check it with the tool.
+// tests/wayland-edges.sh and tests/caption-bar.sh check it with the tool.
 bool ChooseWorkingPlatform(const char *program);
 
 // Whether a Wayland compositor takes a connection where Qt's Wayland plugin would connect.
