@@ -141,7 +141,9 @@ start_nested_mutter() {
   gsettings set org.gnome.desktop.wm.preferences button-layout 'appmenu:minimize,maximize,close'
   wl_socket=harness-mutter-$$
   # The command mutter starts tells its displays and lives as long as this script holds the
-  # pipe: mutter ends with it.
+  # pipe: mutter ends with it. A mutter started before lets its own go.
+  [ -z "${mutter_hold:-}" ] || exec {mutter_hold}>&-
+  rm -f "$work/mutter-displays" "$work/mutter-hold"
   mkfifo "$work/mutter-hold"
   exec {mutter_hold}<>"$work/mutter-hold"
   MUTTER_DEBUG_DUMMY_MONITOR_SCALES=${1:-1} mutter --nested --wayland --wayland-display="$wl_socket" -- \
