@@ -111,8 +111,8 @@ stays_at_double_click() {
   on_nested client "$1"
   size="$WIDTH x $HEIGHT"
   double_click_bar "$1"
-  holds 2 same_size "$1" "$size" && ! maximized "$1" || fail "$desktop: $2: a double click on the bar changed it"
-  echo "ok ($desktop): $2: a double click on the bar maximizes nothing"
+  holds 2 same_size "$1" "$size" && ! maximized "$1" || fail "$desktop: $2: a double click on the bar changed its size or state"
+  echo "ok ($desktop): $2: a double click on the bar keeps its size"
 }
 # A double click on window $1's bar maximizes it; $2 names the window.
 grows_at_double_click() {
