@@ -113,6 +113,52 @@ weston_answers() {
 }
 weston_settled() { ended "$weston" || weston_answers; }
 
+# start_weston_xwayland [ARGUMENT...]: weston as a window on $DISPLAY (its x11 backend, drawn
+# in software), with its X server, and the given arguments; as start_weston, and sets
+# nested_display to the X display that weston's X window manager frames. weston starts that
+# server at the first client.
+start_weston_xwayland() {
+  needs weston Xwayland
+  start_weston --backend=x11-backend.so --use-pixman --xwayland "$@"
+  nested_display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log")
+  [ -n "$nested_display" ] || { cat "$work/weston.log"; fail "weston started no X server"; }
+  nested_xauthority=
+}
+
+# start_nested_mutter [SCALE]: GNOME's compositor mutter as a window on $DISPLAY, at display
+# scale SCALE (1 unless given), with its Xwayland, on a session bus of this script's own and
+# with GNOME's settings kept in $work (GSettings' key file: no settings daemon to reach).
+# GNOME's button layout asks for minimize, maximize and close, so that a window shows what its
+# hints allow. Sets mutter (its process id), wl_socket, nested_display and nested_xauthority
+# (mutter's Xwayland and the cookie for it), once mutter has started the command it is given:
+# by then its X server answers.
+start_nested_mutter() {
+  needs mutter Xwayland gsettings
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || start_session_bus
+  export XDG_RUNTIME_DIR=$work/runtime
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  export GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME=$work/config
+  gsettings set org.gnome.desktop.wm.preferences button-layout 'appmenu:minimize,maximize,close'
+  wl_socket=harness-mutter-$$
+  # The command mutter starts tells its displays and lives as long as this script holds the
+  # pipe: mutter ends with it. A mutter started before lets its own go.
+  [ -z "${mutter_hold:-}" ] || exec {mutter_hold}>&-
+  rm -f "$work/mutter-displays" "$work/mutter-hold"
+  mkfifo "$work/mutter-hold"
+  exec {mutter_hold}<>"$work/mutter-hold"
+  MUTTER_DEBUG_DUMMY_MONITOR_SCALES=${1:-1} mutter --nested --wayland --wayland-display="$wl_socket" -- \
+      sh -c 'printf "%s\n" "$DISPLAY" "$XAUTHORITY" >"$1.new" && mv "$1.new" "$1" && exec cat <"$2" >/dev/null' \
+      mutter-told "$work/mutter-displays" "$work/mutter-hold" >"$work/mutter.log" 2>&1 &
+  mutter=$!
+  wait_until 30 mutter_settled || true
+  [ -s "$work/mutter-displays" ] || { cat "$work/mutter.log"; fail "mutter did not come up with its X server"; }
+  { read -r nested_display; read -r nested_xauthority; } <"$work/mutter-displays"
+}
+mutter_settled() { ended "$mutter" || [ -s "$work/mutter-displays" ]; }
+
+# on_nested COMMAND...: runs COMMAND as a client of the nested compositor's X server.
+on_nested() { DISPLAY=$nested_display XAUTHORITY=$nested_xauthority "$@"; }
+
 # Starts window manager $1 (openbox with its own centring off, icewm, or one of the tests' own,
 # given by its path) and waits until it has said what it supports (_NET_SUPPORTED); sets wm_pid.
 start_wm() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# On GNOME's compositor, which draws no frame for Wayland windows, the window has Qt's caption
-# bar: under a headless mutter every buffer the tool attaches is larger than its client area as
-# laid out, the decoration plugin is mapped and the caption is the window's. What a click
-# on the caption bar's buttons does is checked where the window's code takes it
+# On GNOME's compositor, which draws no frame for Wayland windows, and with no X server to go
+# to (mutter without Xwayland, DISPLAY unset; tests/caption-bar.sh has one), the window has
+# Qt's caption bar: under a headless mutter every buffer the tool attaches is larger than its
+# client area as laid out, the decoration plugin is mapped and the caption is the window's. What
+# a click on the caption bar's buttons does is checked where the window's code takes it
 # (tst_mainwindow): a headless mutter takes no pointer input from outside.
 #
 #   tests/mutter.sh EXECUTABLE

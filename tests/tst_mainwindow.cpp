@@ -33,6 +33,7 @@ private slots:
     void closingEndsWithoutWriting();
     void growingTakenBack_data();
     void growingTakenBack();
+    void resizeByWindowSystemTakenBack();
 
 private:
     QWidget *focused() const { return QApplication::focusWidget(); }
@@ -79,6 +80,17 @@ void tst_MainWindow::growingTakenBack()
     QCOMPARE(f->form().windowState(), Qt::WindowNoState);
     QCOMPARE(f->form().windowHandle()->windowStates(), Qt::WindowNoState);
     QTRY_COMPARE(f->form().geometry(), before);
+    QVERIFY(!f->form().rect().intersects(f->form().Memo1->geometry()));
+}
+
+// The window system makes the window larger with no window state, as weston's X window
+// manager does at a double click on the caption bar: the window asks for its one size again.
+void tst_MainWindow::resizeByWindowSystemTakenBack()
+{
+    const QSize before = f->form().size();
+    f->form().windowHandle()->resize(before * 3);
+    QTRY_COMPARE(f->form().windowHandle()->size(), before);
+    QCOMPARE(f->form().size(), before);
     QVERIFY(!f->form().rect().intersects(f->form().Memo1->geometry()));
 }
 

@@ -4,6 +4,7 @@
 #include "TaskbarEntry.h"
 
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QString>
 
@@ -32,6 +33,15 @@ protected:
             FCentring = new TWindowCentring(this, [](const QWidget *w) { return w->screen()->geometry(); });
             FCentring->Start();
         }
+    }
+
+    // Of one size, as the main window: weston's X window manager maximizes it at a double
+    // click on its caption bar all the same.
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QMessageBox::resizeEvent(e);
+        if (minimumSize() == maximumSize() && e->size() != minimumSize())
+            resize(minimumSize());
     }
 
 private:

@@ -13,6 +13,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <cmath>
@@ -227,6 +228,16 @@ void TForm::changeEvent(QEvent *e)
     const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (windowState() & grown)
         setWindowState(windowState() & ~grown);
+}
+
+void TForm::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // weston's X window manager maximizes any window at a double click on its caption bar,
+    // size limits or not, and says so in no window state: the window asks for its size again.
+    if (FBorderStyle == QLatin1String("bsToolWindow") && minimumSize() == maximumSize()
+        && e->size() != minimumSize())
+        resize(minimumSize());
 }
 
 void TForm::closeEvent(QCloseEvent *e)

@@ -15,6 +15,12 @@ namespace {
 // Long enough for a compositor under load; a user waits no longer than that for the one line.
 const int ProbeTimeoutMs = 5000;
 
+#ifdef ULK_ONE_FILE
+const QtFrame OwnFrame = QtFrame::Carried;
+#else
+const QtFrame OwnFrame = QtFrame::System;
+#endif
+
 } // namespace
 
 bool WaylandCompositorAnswers()
@@ -37,7 +43,7 @@ bool ChooseWorkingPlatform(const char *program)
     if (!WaylandTriedFirst(env) || env.waylandSocket)
         return true;
     const PlatformProbes probes = ProbeDisplays(env, KeyboardDescriptionsFound(), ProbeTimeoutMs);
-    const PlatformVerdict verdict = ChoosePlatform(env, probes);
+    const PlatformVerdict verdict = ChoosePlatform(env, probes, OwnFrame);
     switch (verdict.kind) {
     case PlatformVerdict::Kind::QtsChoice:
         return true;

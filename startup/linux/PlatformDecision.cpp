@@ -48,7 +48,7 @@ QByteArray CompositorName(const PlatformEnvironment &env)
     return env.waylandName.isEmpty() ? QByteArray("wayland-0") : env.waylandName;
 }
 
-PlatformVerdict ChoosePlatform(const PlatformEnvironment &env, const PlatformProbes &probes)
+PlatformVerdict ChoosePlatform(const PlatformEnvironment &env, const PlatformProbes &probes, QtFrame frame)
 {
     using Kind = PlatformVerdict::Kind;
     using Compositor = PlatformProbes::Compositor;
@@ -57,7 +57,9 @@ PlatformVerdict ChoosePlatform(const PlatformEnvironment &env, const PlatformPro
         return {};
     if (probes.compositor == Compositor::Silent)
         return {Kind::Refused, "the Wayland compositor " + CompositorName(env) + " does not answer"};
-    if (probes.egl && probes.keys)
+    const bool framedByQt = probes.frames != PlatformProbes::FrameProtocol::Xdg;
+    const bool framedBadly = framedByQt && frame == QtFrame::System && env.platform.isEmpty();
+    if (probes.egl && probes.keys && !framedBadly)
         return {};
     if (probes.xAnswers)
         return {Kind::X, {}};

@@ -21,11 +21,21 @@ struct PlatformEnvironment
 struct PlatformProbes
 {
     enum class Compositor { Refused, Answers, Silent };
+    // The globals through which a compositor draws its clients' frames: xdg-decoration (KWin,
+    // sway), KDE's older server-decoration protocol alone, or neither (mutter, weston).
+    enum class FrameProtocol { None, KdeOnly, Xdg };
     Compositor compositor = Compositor::Refused; // a connection taken and a round trip answered
+    FrameProtocol frames = FrameProtocol::None; // as the compositor listed its globals then
     bool egl = false;        // EGL initialises on that display
     bool keys = false;       // xkbcommon finds its keyboard descriptions
     bool xAnswers = false;   // the X server that DISPLAY names takes a connection
 };
+
+// Whose frame Qt's Wayland client draws where the compositor draws none. The system's Qt 6.4
+// decoration cuts the caption with no ellipsis, offers minimize and maximize buttons that do
+// nothing and sends size limits that leave its own margins out; the one-file build carries its
+// own, which does as the desktop's windows do.
+enum class QtFrame { System, Carried };
 
 struct PlatformVerdict
 {
@@ -49,5 +59,9 @@ QByteArray CompositorName(const PlatformEnvironment &env);
 // Where Wayland is tried first and a compositor answers, what it lacks (EGL for the window's
 // frame, keyboard descriptions for keys) sends the tool to X where an X server answers; without
 // one, missing keyboard descriptions are refused and a missing EGL left to Qt. A compositor that
-// takes the connection and never answers is refused.
-PlatformVerdict ChoosePlatform(const PlatformEnvironment &env, const PlatformProbes &probes);
+// takes the connection and never answers is refused. Where the compositor draws no frame for
+// Qt's windows (Qt 6.4 asks through xdg-decoration only) and Qt's would be the system's, Qt's
+// own choice of Wayland goes to X as well where an X server answers, so that the window
+// manager (mutter, weston's) frames the window as the desktop's others; a Wayland platform
+// named in QT_QPA_PLATFORM is kept.
+PlatformVerdict ChoosePlatform(const PlatformEnvironment &env, const PlatformProbes &probes, QtFrame frame);

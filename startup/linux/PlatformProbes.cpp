@@ -1,5 +1,6 @@
 #include "PlatformProbes.h"
 
+#include "FrameGlobals.h"
 #include "Symbols.h"
 
 #include <QByteArray>
@@ -27,12 +28,18 @@ const unsigned EGL_PLATFORM_WAYLAND_KHR = 0x31D8;
 // What the child process reports, one byte for each probe as it ends.
 const char CompositorAnswers = 'W';
 const char CompositorRefuses = 'w';
+const char FramesByXdg = 'S';
+const char FramesByKdeOnly = 'K';
+const char FramesByClients = 'C';
 const char EglWorks = 'E';
 const char EglFails = 'e';
 const char XAnswers = 'X';
 const char XRefuses = 'x';
 
 #ifdef ULK_ONE_FILE
+// Its own frame is as good as the desktop's: whether the compositor draws one does not matter.
+const bool FramesMatter = false;
+
 // The one-file build's Qt draws the frame on the software path: EGL is neither needed nor
 // loaded.
 bool eglWorks(void *)
@@ -40,6 +47,8 @@ bool eglWorks(void *)
     return true;
 }
 #else
+const bool FramesMatter = true;
+
 // Whether EGL initialises on the Wayland display as Qt's EGL integration asks for it: by
 // the Wayland platform where the EGL library offers it, else by the native display.
 bool eglWorks(void *display)
@@ -93,7 +102,8 @@ void say(int fd, char what)
 }
 
 // The child's side: connects where Qt's Wayland plugin would, waits for the compositor's
-// answer to a round trip, then tries EGL there, then X where the choice depends on it.
+// answer to a round trip, which lists its globals too, then tries EGL there, then X where the
+// choice depends on it.
 [[noreturn]] void probeInChild(int out, const PlatformEnvironment &env, bool keys)
 {
     // EGL's drivers and the libraries' complaints are the child's: the tool says what is
@@ -109,15 +119,27 @@ void say(int fd, char what)
     if (client.resolve(connect, "wl_display_connect") && client.resolve(roundtrip, "wl_display_roundtrip")
         && client.resolve(disconnect, "wl_display_disconnect"))
         display = connect(nullptr);
-    if (!display || roundtrip(display) < 0) {
+    if (!display) {
         say(out, CompositorRefuses);
         ::_exit(0);
     }
+    using FrameProtocol = PlatformProbes::FrameProtocol;
+    FrameProtocol frames = FrameProtocol::None;
+    {
+        const FrameGlobals globals(client, display);
+        if (roundtrip(display) < 0) {
+            say(out, CompositorRefuses);
+            ::_exit(0);
+        }
+        frames = globals.Found();
+    }
     say(out, CompositorAnswers);
+    say(out, frames == FrameProtocol::Xdg ? FramesByXdg : frames == FrameProtocol::KdeOnly ? FramesByKdeOnly : FramesByClients);
     const bool egl = eglWorks(display);
     say(out, egl ? EglWorks : EglFails);
     disconnect(display);
-    if ((!egl || !keys) && !env.display.isEmpty())
+    const bool framedByQt = FramesMatter && frames != FrameProtocol::Xdg;
+    if ((!egl || !keys || framedByQt) && !env.display.isEmpty())
         say(out, xServerAnswers() ? XAnswers : XRefuses);
     ::_exit(0);
 }
@@ -190,6 +212,10 @@ PlatformProbes ProbeDisplays(const PlatformEnvironment &env, bool keys, int time
         probes.compositor = PlatformProbes::Compositor::Answers;
     else if (!said.contains(CompositorRefuses))
         probes.compositor = PlatformProbes::Compositor::Silent;
+    if (said.contains(FramesByXdg))
+        probes.frames = PlatformProbes::FrameProtocol::Xdg;
+    else if (said.contains(FramesByKdeOnly))
+        probes.frames = PlatformProbes::FrameProtocol::KdeOnly;
     probes.egl = said.contains(EglWorks);
     probes.xAnswers = said.contains(XAnswers);
     return probes;

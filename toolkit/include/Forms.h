@@ -5,8 +5,9 @@
 // A top-level window made from its stored description.
 //
 // BorderStyle "bsToolWindow" gives a fixed-size window whose caption bar has only the close
-// button, and which a request to maximize it or make it fullscreen leaves as it is; Position "poDesktopCenter" centres it on the desktop at its first show. Closing the
-// application's main form makes the application's end request.
+// button, and which a request to maximize it or make it fullscreen, or a window manager's
+// resize, leaves at its size; Position "poDesktopCenter" centres it on the desktop at its
+// first show. Closing the application's main form makes the application's end request.
 //
 // A form's description may hold the standard controls; other kinds are registered with the
 // description reader first.
@@ -55,6 +56,7 @@ protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     void ApplyBorderStyle();
