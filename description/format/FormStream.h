@@ -7,7 +7,7 @@
 // and the program reads it at start. All integers are little-endian.
 //
 //   stream    := signature version component tabstops
-//   signature := "ULKF"                  version := u8 (FormStreamVersion)
+//   signature := "ULKF"                  version := u8 (Version)
 //   component := string(class) string(name) item* End
 //   item      := Property string(name) value  |  Child component
 //   value     := u8 kind, then by kind:
