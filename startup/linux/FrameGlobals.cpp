@@ -21,15 +21,15 @@ struct RegistryListener
 
 FrameGlobals::FrameGlobals(const SharedLibrary &client, void *display)
 {
-    static const RegistryListener listener{&FrameGlobals::Global, &FrameGlobals::GlobalRemove};
+    static const RegistryListener listener{&FrameGlobals::global, &FrameGlobals::globalRemove};
     // wl_proxy_marshal_constructor is what wl_display_get_registry called before libwayland
     // 1.20 and is kept since: any libwayland that the system's Qt runs on has it.
     void *(*marshalConstructor)(void *, std::uint32_t, const void *, ...);
     int (*addListener)(void *, void (**)(void), void *);
     void *registryInterface;
-    if (!client.Resolve(marshalConstructor, "wl_proxy_marshal_constructor")
-        || !client.Resolve(addListener, "wl_proxy_add_listener") || !client.Resolve(FDestroy, "wl_proxy_destroy")
-        || !client.Resolve(registryInterface, "wl_registry_interface"))
+    if (!client.resolve(marshalConstructor, "wl_proxy_marshal_constructor")
+        || !client.resolve(addListener, "wl_proxy_add_listener") || !client.resolve(FDestroy, "wl_proxy_destroy")
+        || !client.resolve(registryInterface, "wl_registry_interface"))
         return;
     FRegistry = marshalConstructor(display, DisplayGetRegistry, registryInterface, nullptr);
     if (FRegistry)
@@ -42,13 +42,13 @@ FrameGlobals::~FrameGlobals()
         FDestroy(FRegistry);
 }
 
-PlatformProbes::FrameProtocol FrameGlobals::Found() const
+PlatformProbes::FrameProtocol FrameGlobals::found() const
 {
     using FrameProtocol = PlatformProbes::FrameProtocol;
     return FXdg ? FrameProtocol::Xdg : FKde ? FrameProtocol::KdeOnly : FrameProtocol::None;
 }
 
-void FrameGlobals::Global(void *data, void *, std::uint32_t, const char *interface, std::uint32_t)
+void FrameGlobals::global(void *data, void *, std::uint32_t, const char *interface, std::uint32_t)
 {
     auto *self = static_cast<FrameGlobals *>(data);
     if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
@@ -57,6 +57,6 @@ void FrameGlobals::Global(void *data, void *, std::uint32_t, const char *interfa
         self->FKde = true;
 }
 
-void FrameGlobals::GlobalRemove(void *, void *, std::uint32_t)
+void FrameGlobals::globalRemove(void *, void *, std::uint32_t)
 {
 }

@@ -20,11 +20,11 @@ public:
     FrameGlobals &operator=(const FrameGlobals &) = delete;
 
     // What was listed by the round trips made so far.
-    PlatformProbes::FrameProtocol Found() const;
+    PlatformProbes::FrameProtocol found() const;
 
 private:
-    static void Global(void *data, void *registry, std::uint32_t name, const char *interface, std::uint32_t version);
-    static void GlobalRemove(void *data, void *registry, std::uint32_t name);
+    static void global(void *data, void *registry, std::uint32_t name, const char *interface, std::uint32_t version);
+    static void globalRemove(void *data, void *registry, std::uint32_t name);
 
     void (*FDestroy)(void *) = nullptr;
     void *FRegistry = nullptr;

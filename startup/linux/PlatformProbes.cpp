@@ -131,7 +131,7 @@ void say(int fd, char what)
             say(out, CompositorRefuses);
             ::_exit(0);
         }
-        frames = globals.Found();
+        frames = globals.found();
     }
     say(out, CompositorAnswers);
     say(out, frames == FrameProtocol::Xdg ? FramesByXdg : frames == FrameProtocol::KdeOnly ? FramesByKdeOnly : FramesByClients);

@@ -248,7 +248,7 @@ void tst_StartupPlatform::probeReadsFrameGlobals()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qputenv("WAYLAND_DISPLAY", "fake");
     qputenv("__EGL_VENDOR_LIBRARY_FILENAMES", QFile::encodeName(runtime.filePath(QStringLiteral("no-vendor.json"))));
-    PlatformEnvironment env = PlatformEnvironment::OfProcess();
+    PlatformEnvironment env = PlatformEnvironment::ofProcess();
     env.platform.clear();
     env.display.clear();
     const PlatformProbes probes = ProbeDisplays(env, true, 5000);
