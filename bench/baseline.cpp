@@ -30,8 +30,7 @@ int main(int argc, char *argv[])
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     }
 
-    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                | Qt::WindowCloseButtonHint);
+    QWidget window(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window.setWindowTitle(QStringLiteral("ULK - Tarnwick Level Selector"));
     window.setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     window.setFixedSize(271, 287);
@@ -49,11 +48,17 @@ int main(int argc, char *argv[])
     auto *label1 = new QLabel(QStringLiteral("Freeware - Made By Players, For Players"), group);
     label1->setGeometry(8, 124, 241, 13);
     label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    const struct { int x, y, w; const char *caption; } boxes[] = {
-        {16, 112, 97, "Brazil"},  {16, 128, 121, "Chilly International"}, {16, 144, 97, "Vegas Runway"},
-        {16, 160, 97, "Woody Glen"}, {16, 176, 97, "Death Valley"}, {152, 112, 97, "Italy"},
-        {152, 128, 97, "Japan"}, {152, 144, 97, "Junk Yard"}, {152, 160, 97, "Loch Ness"},
-        {152, 176, 105, "Space Speedway"}, {152, 192, 97, "Quarry"}, {16, 192, 81, "SteelWorks"},
+    const struct
+    {
+        int x, y, w;
+        const char *caption;
+    } boxes[] = {
+        {16, 112, 97, "Brazil"},       {16, 128, 121, "Chilly International"},
+        {16, 144, 97, "Vegas Runway"}, {16, 160, 97, "Woody Glen"},
+        {16, 176, 97, "Death Valley"}, {152, 112, 97, "Italy"},
+        {152, 128, 97, "Japan"},       {152, 144, 97, "Junk Yard"},
+        {152, 160, 97, "Loch Ness"},   {152, 176, 105, "Space Speedway"},
+        {152, 192, 97, "Quarry"},      {16, 192, 81, "SteelWorks"},
     };
     for (const auto &b : boxes)
         (new QCheckBox(QString::fromLatin1(b.caption), &window))->setGeometry(b.x, b.y, b.w, 17);

@@ -24,9 +24,9 @@
 namespace {
 
 // A main window whose executable lives in folder, with Brazil, Japan and SteelWorks ticked.
-struct Window {
-    explicit Window(const QString &folder)
-        : application(FolderPin(QFile::encodeName(folder + QLatin1Char('/'))))
+struct Window
+{
+    explicit Window(const QString &folder) : application(FolderPin(QFile::encodeName(folder + QLatin1Char('/'))))
     {
         application.SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
         form = std::make_unique<TForm1>(nullptr);
@@ -116,8 +116,12 @@ void BM_DecodeBanner(benchmark::State &state)
 
 BENCHMARK(BM_BuildAndSave_Tmpfs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildAndSave_Disk)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ClickToCompletionBox_Disk)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(50)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClickToCompletionBox_Disk)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeBanner)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char *argv[])

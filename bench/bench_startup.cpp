@@ -31,7 +31,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Sample {
+struct Sample
+{
     double wallMs;
     double cpuMs;
     double privateDirtyMiB;
@@ -125,7 +126,8 @@ Sample runOnce(xcb_connection_t *x, const char *program)
         }
         usleep(200);
     }
-    Sample s{std::chrono::duration<double, std::milli>(idleSince - start).count(), cpuThen / 1e6, privateDirtyMiB(pid), peakMiB(pid)};
+    Sample s{std::chrono::duration<double, std::milli>(idleSince - start).count(), cpuThen / 1e6, privateDirtyMiB(pid),
+             peakMiB(pid)};
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     xcb_flush(x);
@@ -173,7 +175,12 @@ int main(int argc, char *argv[])
         return median(v);
     };
     std::printf("| measure (median of %d runs) | tool | baseline | tool / baseline |\n|---|---|---|---|\n", runs);
-    const struct { const char *name; double Sample::*field; const char *unit; } rows[] = {
+    const struct
+    {
+        const char *name;
+        double Sample::*field;
+        const char *unit;
+    } rows[] = {
         {"time to interactive", &Sample::wallMs, "ms"},
         {"CPU time to interactive", &Sample::cpuMs, "ms"},
         {"private dirty memory", &Sample::privateDirtyMiB, "MiB"},

@@ -5,8 +5,7 @@
 
 #include <cerrno>
 
-TLogMemo::TLogMemo(QWidget *owner)
-    : TMemo(owner)
+TLogMemo::TLogMemo(QWidget *owner) : TMemo(owner)
 {
     SetColor(QStringLiteral("clInactiveBorder"));
     SetReadOnly(true);
@@ -30,7 +29,7 @@ void TLogMemo::AddLine(const QString &text)
     const QByteArray line = text.toLatin1() + "\r\n";
     errno = 0;
     const bool written = std::fwrite(line.constData(), 1, size_t(line.size()), FLogText) == size_t(line.size())
-                         && std::fflush(FLogText) == 0;
+        && std::fflush(FLogText) == 0;
     if (!written)
         throw EInOutError(errno ? errno : EIO);
 }

@@ -40,8 +40,10 @@ void writeProperty(QObject *target, const QMetaProperty &p, QVariant value)
 
 QString kindName(unsigned char kind)
 {
-    static const char *const names[] = {"", "entier", "booléen", "chaîne", "ensemble", "énumération",
-                                        "rectangle", "police", "liste de chaînes", "image"};
+    static const char *const names[] = {
+        "",          "entier", "booléen",          "chaîne", "ensemble", "énumération",
+        "rectangle", "police", "liste de chaînes", "image",
+    };
     return kind < std::size(names) ? QString::fromUtf8(names[kind]) : QStringLiteral("?");
 }
 
@@ -184,8 +186,8 @@ private:
         case FormStream::Enum: {
             const QString keys = String();
             bool ok = false;
-            const int value = p.isEnumType() || p.isFlagType()
-                                  ? p.enumerator().keysToValue(keys.toLatin1().constData(), &ok) : 0;
+            const int value
+                = p.isEnumType() || p.isFlagType() ? p.enumerator().keysToValue(keys.toLatin1().constData(), &ok) : 0;
             if (!ok)
                 refuse(QStringLiteral("%1 : valeur %2 non valide").arg(owner, keys));
             return QVariant(p.metaType(), &value);
@@ -288,7 +290,8 @@ DescriptionError::DescriptionError(Kind kind, QString message)
 
 int HandlerIndex(const QWidget *form, const QString &name)
 {
-    const QByteArray signature = QMetaObject::normalizedSignature((name + QStringLiteral("(QObject*)")).toLatin1().constData());
+    const QByteArray signature
+        = QMetaObject::normalizedSignature((name + QStringLiteral("(QObject*)")).toLatin1().constData());
     return form->metaObject()->indexOfMethod(signature.constData());
 }
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-struct Model {
+struct Model
+{
     QStringList lines;
     bool lastOpen = false;
 

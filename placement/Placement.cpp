@@ -23,8 +23,7 @@ QPoint CentredTopLeft(const QSize &area, const QSize &outer)
     return {std::max(0, (area.width() - outer.width()) / 2), std::max(0, (area.height() - outer.height()) / 2)};
 }
 
-TWindowCentring::TWindowCentring(QWidget *window, TArea area)
-    : QObject(window), FWindow(window), FArea(std::move(area))
+TWindowCentring::TWindowCentring(QWidget *window, TArea area) : QObject(window), FWindow(window), FArea(std::move(area))
 {
 }
 

@@ -20,8 +20,7 @@ QByteArray endingWithSeparator(QByteArray path)
 
 } // namespace
 
-FolderPin::FolderPin(const QByteArray &folder)
-    : FFolder(folder), FHandle(openFolder(folder))
+FolderPin::FolderPin(const QByteArray &folder) : FFolder(folder), FHandle(openFolder(folder))
 {
 }
 

@@ -26,7 +26,8 @@ void SetPluginPathsBeforeApplication(const QStringList &foreign,
     const QByteArray userPaths = qgetenv(PathVariable);
     QByteArray named = userPaths;
     for (const QString &folder : foreign)
-        named += (named.isEmpty() ? QByteArray() : QFile::encodeName(QString(QDir::listSeparator()))) + QFile::encodeName(folder);
+        named += (named.isEmpty() ? QByteArray() : QFile::encodeName(QString(QDir::listSeparator())))
+            + QFile::encodeName(folder);
     qputenv(PathVariable, named);
     QCoreApplication::setLibraryPaths(choose(QCoreApplication::libraryPaths()));
     if (wasSet)

@@ -8,14 +8,13 @@
 #include <QFile>
 #include <QCoreApplication>
 
-ApplyFixture::ApplyFixture()
-    : ApplyFixture(QString())
+ApplyFixture::ApplyFixture() : ApplyFixture(QString())
 {
 }
 
 ApplyFixture::ApplyFixture(const QString &exeFolder)
-    : FFolder(exeFolder.isEmpty() ? FTemp.path() : exeFolder)
-    , FApplication(std::make_unique<TApplication>(FolderPin(QFile::encodeName(FFolder + QLatin1Char('/')))))
+    : FFolder(exeFolder.isEmpty() ? FTemp.path() : exeFolder),
+      FApplication(std::make_unique<TApplication>(FolderPin(QFile::encodeName(FFolder + QLatin1Char('/')))))
 {
     FApplication->SetTitle(QStringLiteral("ULK-LEV_SELECTOR"));
     FForm = std::make_unique<TForm1>(nullptr);

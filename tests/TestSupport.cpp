@@ -11,8 +11,7 @@
 #include <QFile>
 #include <QTimer>
 
-MessageBoxCloser::MessageBoxCloser(QObject *parent)
-    : QObject(parent), FTimer(new QTimer(this))
+MessageBoxCloser::MessageBoxCloser(QObject *parent) : QObject(parent), FTimer(new QTimer(this))
 {
     connect(FTimer, &QTimer::timeout, this, &MessageBoxCloser::poll);
     FTimer->start(5);
@@ -23,8 +22,8 @@ void MessageBoxCloser::poll()
     auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
     if (!box || !box->isVisible())
         return;
-    boxes.append({box->windowTitle(), box->text(), box->icon(),
-                  Application && Application->Terminated(), box->parentWidget()});
+    boxes.append(
+        {box->windowTitle(), box->text(), box->icon(), Application && Application->Terminated(), box->parentWidget()});
     box->button(QMessageBox::Ok)->click();
 }
 
@@ -63,8 +62,7 @@ void writeFile(const QString &path, const QByteArray &data)
 
 QStringList strayFiles(const QString &folder, const QStringList &expected)
 {
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                               | QDir::NoDotAndDotDot);
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : expected)
         names.removeAll(name);
     return names;

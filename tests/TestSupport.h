@@ -18,7 +18,8 @@ class MessageBoxCloser : public QObject
     Q_OBJECT
 
 public:
-    struct Box {
+    struct Box
+    {
         QString caption;
         QString text;
         QMessageBox::Icon icon;

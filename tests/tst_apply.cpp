@@ -42,26 +42,27 @@ void tst_Apply::writesLevelList_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("size");
 
-    const QStringList first9 = {"\"BRAZIL\"", "\"CHILLY INTERNATIONAL\"", "\"VEGAS RUNWAY\"",
-                                "\"WOODY GLEN\"", "\"DEATHVALLEY\"", "\"ITALY\"", "\"JAPAN\"",
-                                "\"JUNKYARD\"", "\"LOCH NESS\""};
+    const QStringList first9 = {"\"BRAZIL\"",       "\"CHILLY INTERNATIONAL\"",
+                                "\"VEGAS RUNWAY\"", "\"WOODY GLEN\"",
+                                "\"DEATHVALLEY\"",  "\"ITALY\"",
+                                "\"JAPAN\"",        "\"JUNKYARD\"",
+                                "\"LOCH NESS\""};
     QTest::newRow("none ticked: Space Speedway heads seven fillers")
         << QStringList() << QStringList{"\"SPACE SPEEDWAY\""} + empties(7) << 81;
     QTest::newRow("Space Speedway alone: same list as none")
         << QStringList{"CheckBox11"} << QStringList{"\"SPACE SPEEDWAY\""} + empties(7) << 81;
-    QTest::newRow("Italy alone: the smallest file") << QStringList{"CheckBox7"} << QStringList{"\"ITALY\""} + empties(7) << 72;
+    QTest::newRow("Italy alone: the smallest file")
+        << QStringList{"CheckBox7"} << QStringList{"\"ITALY\""} + empties(7) << 72;
     QTest::newRow("levels 1-7: one filler") << boxes(2, 8) << first9.mid(0, 7) + empties(1) << 106;
     QTest::newRow("levels 1-8: no filler") << boxes(2, 9) << first9.mid(0, 8) << 109;
     QTest::newRow("levels 1-9: nine lines, no cut") << boxes(2, 10) << first9 << 122;
     QTest::newRow("all twelve in catalogue order")
-        << boxes(2, 13)
-        << first9 + QStringList{"\"SPACE SPEEDWAY\"", "\"QUARRY\"", "\"STEELWORKS\""} << 164;
+        << boxes(2, 13) << first9 + QStringList{"\"SPACE SPEEDWAY\"", "\"QUARRY\"", "\"STEELWORKS\""} << 164;
     QTest::newRow("Brazil, Japan, SteelWorks")
         << QStringList{"CheckBox13", "CheckBox8", "CheckBox2"}
         << QStringList{"\"BRAZIL\"", "\"JAPAN\"", "\"STEELWORKS\""} + empties(5) << 78;
     QTest::newRow("Death Valley and Junk Yard: tags without spaces")
-        << QStringList{"CheckBox6", "CheckBox9"}
-        << QStringList{"\"DEATHVALLEY\"", "\"JUNKYARD\""} + empties(6) << 81;
+        << QStringList{"CheckBox6", "CheckBox9"} << QStringList{"\"DEATHVALLEY\"", "\"JUNKYARD\""} + empties(6) << 81;
 }
 
 void tst_Apply::writesLevelList()
@@ -98,8 +99,7 @@ void tst_Apply::earlierMemoLinesNeverReachTheFile_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::newRow("the form's own line") << QStringList();
-    QTest::newRow("an earlier list of ten")
-        << QStringList(10, QStringLiteral("\"OLD LEVEL\""));
+    QTest::newRow("an earlier list of ten") << QStringList(10, QStringLiteral("\"OLD LEVEL\""));
     QTest::newRow("a last line without its line end") << QStringList{"\"HALF"};
 }
 

@@ -80,16 +80,28 @@ void tst_Description::controls_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("tabIndex");
 
-    QTest::newRow("Label2") << "Label2" << "TLabel" << "Form1" << QRect(2, 241, 271, 13)
-                            << "Remember : Only 8 Levels Are Displayed In SaveGame" << -1;
-    QTest::newRow("Image1") << "Image1" << "TImage" << "Form1" << QRect(8, 8, 257, 57) << "" << -1;
-    QTest::newRow("Label3") << "Label3" << "TLabel" << "Form1" << QRect(8, 69, 257, 13)
-                            << "Tarnwick - Level Selector" << -1;
-    QTest::newRow("GroupBox1") << "GroupBox1" << "TGroupBox" << "Form1" << QRect(8, 88, 257, 145)
-                               << " Choose 8 Levels To Put In SaveData " << -1;
-    QTest::newRow("Label1") << "Label1" << "TLabel" << "GroupBox1" << QRect(8, 124, 241, 13)
-                            << "Freeware - Made By Players, For Players" << -1;
-    const struct { const char *name; int x, y, w; const char *caption; } boxes[] = {
+    QTest::newRow("Label2") << "Label2"
+                            << "TLabel"
+                            << "Form1" << QRect(2, 241, 271, 13) << "Remember : Only 8 Levels Are Displayed In SaveGame"
+                            << -1;
+    QTest::newRow("Image1") << "Image1"
+                            << "TImage"
+                            << "Form1" << QRect(8, 8, 257, 57) << "" << -1;
+    QTest::newRow("Label3") << "Label3"
+                            << "TLabel"
+                            << "Form1" << QRect(8, 69, 257, 13) << "Tarnwick - Level Selector" << -1;
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << "TGroupBox"
+                               << "Form1" << QRect(8, 88, 257, 145) << " Choose 8 Levels To Put In SaveData " << -1;
+    QTest::newRow("Label1") << "Label1"
+                            << "TLabel"
+                            << "GroupBox1" << QRect(8, 124, 241, 13) << "Freeware - Made By Players, For Players" << -1;
+    const struct
+    {
+        const char *name;
+        int x, y, w;
+        const char *caption;
+    } boxes[] = {
         {"CheckBox2", 16, 112, 97, "Brazil"},       {"CheckBox3", 16, 128, 121, "Chilly International"},
         {"CheckBox4", 16, 144, 97, "Vegas Runway"}, {"CheckBox5", 16, 160, 97, "Woody Glen"},
         {"CheckBox6", 16, 176, 97, "Death Valley"}, {"CheckBox7", 152, 112, 97, "Italy"},
@@ -99,10 +111,14 @@ void tst_Description::controls_data()
     };
     int tab = 0;
     for (const auto &b : boxes)
-        QTest::newRow(b.name) << b.name << "TCheckBox" << "Form1" << QRect(b.x, b.y, b.w, 17) << b.caption << tab++;
-    QTest::newRow("Button1") << "Button1" << "TButton" << "Form1" << QRect(8, 264, 257, 17)
-                             << "Apply Changes To SaveData          -->>" << 12;
-    QTest::newRow("Memo1") << "Memo1" << "TLogMemo" << "Form1" << QRect(312, 24, 265, 217) << "" << 13;
+        QTest::newRow(b.name) << b.name << "TCheckBox"
+                              << "Form1" << QRect(b.x, b.y, b.w, 17) << b.caption << tab++;
+    QTest::newRow("Button1") << "Button1"
+                             << "TButton"
+                             << "Form1" << QRect(8, 264, 257, 17) << "Apply Changes To SaveData          -->>" << 12;
+    QTest::newRow("Memo1") << "Memo1"
+                           << "TLogMemo"
+                           << "Form1" << QRect(312, 24, 265, 217) << "" << 13;
 }
 
 static QList<QWidget *> focusChain(QWidget *form)
@@ -222,8 +238,7 @@ void tst_Description::centredAtFirstShow()
     shown.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown));
     const QRect desktop = shown.screen()->virtualGeometry();
-    QCOMPARE(shown.frameGeometry().topLeft(),
-             CentredTopLeft(desktop.size(), shown.frameGeometry().size()));
+    QCOMPARE(shown.frameGeometry().topLeft(), CentredTopLeft(desktop.size(), shown.frameGeometry().size()));
     shown.hide();
     shown.move(10, 10);
     shown.show();

@@ -32,7 +32,8 @@ QString valueText(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<QStringList>())
         return v.toStringList().join(QLatin1Char('|'));
     if (v.metaType() == QMetaType::fromType<QPalette>())
-        return v.value<QPalette>().color(QPalette::Window).name() + v.value<QPalette>().color(QPalette::WindowText).name();
+        return v.value<QPalette>().color(QPalette::Window).name()
+            + v.value<QPalette>().color(QPalette::WindowText).name();
     return v.canConvert<QString>() ? v.toString() : QStringLiteral("<%1>").arg(QLatin1String(v.typeName()));
 }
 
@@ -45,15 +46,17 @@ QStringList snapshot(QWidget *form)
     widgets += form->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
         const QMetaObject *mo = w->metaObject();
-        const QString who = QStringLiteral("%1 (%2) in %3").arg(w->objectName(), QLatin1String(mo->className()),
-                                                             w->parentWidget() ? w->parentWidget()->objectName() : QString());
+        const QString who = QStringLiteral("%1 (%2) in %3")
+                                .arg(w->objectName(), QLatin1String(mo->className()),
+                                     w->parentWidget() ? w->parentWidget()->objectName() : QString());
         lines << who;
         for (int i = 0; i < mo->propertyCount(); ++i) {
             const QMetaProperty p = mo->property(i);
             if (p.metaType().flags() & QMetaType::PointerToQObject)
-                lines << QStringLiteral("  %1 = %2").arg(QLatin1String(p.name()), p.read(w).value<QObject *>()
-                                                                                      ? p.read(w).value<QObject *>()->objectName()
-                                                                                      : QStringLiteral("null"));
+                lines << QStringLiteral("  %1 = %2")
+                             .arg(QLatin1String(p.name()),
+                                  p.read(w).value<QObject *>() ? p.read(w).value<QObject *>()->objectName()
+                                                               : QStringLiteral("null"));
             else
                 lines << QStringLiteral("  %1 = %2").arg(QLatin1String(p.name()), valueText(p.read(w)));
         }

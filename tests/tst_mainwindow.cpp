@@ -122,8 +122,7 @@ void tst_MainWindow::tabCycle()
 
     QStringList seen;
     for (int i = 0; i < expected.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), key,
-                        key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
         seen.append(focused() ? focused()->objectName() : QStringLiteral("<none>"));
     }
     QCOMPARE(seen, expected);
@@ -201,8 +200,8 @@ void tst_MainWindow::buttonClicks()
     QVERIFY(!closer.boxes[0].endRequestedWhileShown);
     QVERIFY(f->application().Terminated());
     QCOMPARE(readFile(f->listFile()),
-             crlfLines({"\"ITALY\"", "\"SPACE SPEEDWAY\"", "\"Empty\"", "\"Empty\"", "\"Empty\"",
-                        "\"Empty\"", "\"Empty\"", "\"Empty\""}));
+             crlfLines({"\"ITALY\"", "\"SPACE SPEEDWAY\"", "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\"",
+                        "\"Empty\"", "\"Empty\""}));
 }
 
 void tst_MainWindow::errorBoxTakesInputWhileShown()

@@ -37,10 +37,13 @@ private slots:
 
 namespace {
 
-const QByteArray listA = "\"BRAZIL\"\r\n\"JAPAN\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
-const QByteArray listB = "\"CHILLY INTERNATIONAL\"\r\n\"VEGAS RUNWAY\"\r\n\"WOODY GLEN\"\r\n\"DEATHVALLEY\"\r\n"
-                         "\"ITALY\"\r\n\"JUNKYARD\"\r\n\"LOCH NESS\"\r\n\"SPACE SPEEDWAY\"\r\n\"QUARRY\"\r\n\"STEELWORKS\"\r\n";
-const QByteArray quarryList = "\"QUARRY\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
+const QByteArray listA
+    = "\"BRAZIL\"\r\n\"JAPAN\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
+const QByteArray listB
+    = "\"CHILLY INTERNATIONAL\"\r\n\"VEGAS RUNWAY\"\r\n\"WOODY GLEN\"\r\n\"DEATHVALLEY\"\r\n"
+      "\"ITALY\"\r\n\"JUNKYARD\"\r\n\"LOCH NESS\"\r\n\"SPACE SPEEDWAY\"\r\n\"QUARRY\"\r\n\"STEELWORKS\"\r\n";
+const QByteArray quarryList
+    = "\"QUARRY\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
 
 // A saver process, with the fault shim preloaded and set by env ("NAME=value" items).
 void setUpSaver(QProcess &p, const QStringList &args, const QStringList &env = {})
@@ -213,8 +216,8 @@ void tst_Reliability::syncedBeforeCommitAndFolderAfter()
     // The commit is the call that puts a complete file under the list's name.
     qsizetype commit = -1;
     for (qsizetype i = 0; i < calls.size(); ++i) {
-        if (calls[i].endsWith(QLatin1Char(' ') + list) && (calls[i].startsWith(QLatin1String("rename "))
-                                                           || calls[i].startsWith(QLatin1String("linkat "))))
+        if (calls[i].endsWith(QLatin1Char(' ') + list)
+            && (calls[i].startsWith(QLatin1String("rename ")) || calls[i].startsWith(QLatin1String("linkat "))))
             commit = i;
     }
     QVERIFY2(commit >= 0, qPrintable(calls.join(QLatin1Char('\n'))));
@@ -224,7 +227,7 @@ void tst_Reliability::syncedBeforeCommitAndFolderAfter()
     for (qsizetype i = 0; i < commit; ++i) {
         const QString path = calls[i].section(QLatin1Char(' '), 1);
         dataSynced |= (calls[i].startsWith(QLatin1String("fdatasync ")) || calls[i].startsWith(QLatin1String("fsync ")))
-                      && path.startsWith(folder + QLatin1Char('/'));
+            && path.startsWith(folder + QLatin1Char('/'));
     }
     QVERIFY2(dataSynced, qPrintable(calls.join(QLatin1Char('\n'))));
     bool folderSynced = false;
@@ -238,14 +241,21 @@ void tst_Reliability::brokenCalls_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("newListInPlace");
-    QTest::newRow("disk full found at sync") << "fdatasync:28:1" << "Erreur d'écriture dans le flux." << false;
-    QTest::newRow("I/O error at sync") << "fdatasync:5:1" << "Erreur d'écriture dans le flux." << false;
-    QTest::newRow("rename refused") << "rename:13:1" << "Impossible de créer le fichier %1." << false;
-    QTest::newRow("rename across devices") << "rename:18:1" << "Impossible de créer le fichier %1." << false;
-    QTest::newRow("new file's name refused") << "linkat:13:1" << "Impossible de créer le fichier %1." << false;
-    QTest::newRow("no room for a new file") << "tmpfile:28:1" << "Impossible de créer le fichier %1." << false;
+    QTest::newRow("disk full found at sync") << "fdatasync:28:1"
+                                             << "Erreur d'écriture dans le flux." << false;
+    QTest::newRow("I/O error at sync") << "fdatasync:5:1"
+                                       << "Erreur d'écriture dans le flux." << false;
+    QTest::newRow("rename refused") << "rename:13:1"
+                                    << "Impossible de créer le fichier %1." << false;
+    QTest::newRow("rename across devices") << "rename:18:1"
+                                           << "Impossible de créer le fichier %1." << false;
+    QTest::newRow("new file's name refused") << "linkat:13:1"
+                                             << "Impossible de créer le fichier %1." << false;
+    QTest::newRow("no room for a new file") << "tmpfile:28:1"
+                                            << "Impossible de créer le fichier %1." << false;
     // After the rename the new list is in place; the error says it may not survive a power loss.
-    QTest::newRow("folder sync fails after the rename") << "fsync:5:1" << "Erreur d'écriture dans le flux." << true;
+    QTest::newRow("folder sync fails after the rename") << "fsync:5:1"
+                                                        << "Erreur d'écriture dans le flux." << true;
 }
 
 // The tool meets the fault in its first Apply and shows it; the second Apply succeeds.
@@ -308,7 +318,8 @@ void tst_Reliability::brokenFileSystems()
 
     // Mended, the same window saves.
     const QByteArray mended = repair == "ro" ? QByteArray() : QByteArray("nr_inodes=64");
-    QVERIFY(::mount(nullptr, where.constData(), nullptr, MS_REMOUNT, mended.isEmpty() ? nullptr : mended.constData()) == 0);
+    QVERIFY(::mount(nullptr, where.constData(), nullptr, MS_REMOUNT, mended.isEmpty() ? nullptr : mended.constData())
+            == 0);
     QCOMPARE(f.click().value(0).caption, QStringLiteral("Information"));
     QCOMPARE(readFile(list), quarryList);
 }

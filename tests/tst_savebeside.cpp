@@ -47,7 +47,8 @@ private slots:
 
 namespace {
 
-const QByteArray quarryList = "\"QUARRY\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
+const QByteArray quarryList
+    = "\"QUARRY\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
 const QByteArray precious = "root's own data\n";
 
 // File operations on paths as bytes: some of these paths are not text.
@@ -106,7 +107,6 @@ int setFolderFlags(const QString &folder, int add)
 
 } // namespace
 
-
 // Root presses Apply in a folder where another user planted a link to root's own file.
 void tst_SaveBeside::plantedLinkThroughTheWindow()
 {
@@ -153,7 +153,8 @@ void tst_SaveBeside::lockedFolder()
     struct stat before = {};
     ::stat(QFile::encodeName(file).constData(), &before);
     if (const int error = setFolderFlags(folder, flag))
-        QSKIP(qPrintable(QStringLiteral("cannot set the folder's flags here: %1").arg(QString::fromLocal8Bit(std::strerror(error)))));
+        QSKIP(qPrintable(QStringLiteral("cannot set the folder's flags here: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(error)))));
     auto unlock = qScopeGuard([&] { setFolderFlags(folder, 0); });
 
     ApplyFixture f(folder);
@@ -273,8 +274,8 @@ struct SharedParent
     QString game = temp.filePath(QStringLiteral("game"));
     QString moved = temp.filePath(QStringLiteral("moved"));
     QString other = temp.filePath(QStringLiteral("other"));
-    bool ready = ::chmod(QFile::encodeName(temp.path()).constData(), 0775) == 0 && QDir().mkdir(game)
-                 && QDir().mkdir(other);
+    bool ready
+        = ::chmod(QFile::encodeName(temp.path()).constData(), 0775) == 0 && QDir().mkdir(game) && QDir().mkdir(other);
 };
 
 enum class Swap { LinkToAnotherFolder, NewFolderInPlace, MovedFolderRefuses };
@@ -327,7 +328,8 @@ void tst_SaveBeside::folderSwappedUnderTheRunningTool()
     const SharedParent parent;
     QVERIFY(parent.ready);
     const QString &game = parent.game, &moved = parent.moved, &other = parent.other;
-    QVERIFY(copyBytes(QFile::encodeName(QStringLiteral(SAVER)), QFile::encodeName(game + QStringLiteral("/tool")), 0755));
+    QVERIFY(
+        copyBytes(QFile::encodeName(QStringLiteral(SAVER)), QFile::encodeName(game + QStringLiteral("/tool")), 0755));
 
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -63,8 +63,8 @@ void tst_SaveFailures::directoryNamedLikeTheList()
     QCOMPARE(second.size(), 1);
     QCOMPARE(second[0].caption, QStringLiteral("Information"));
     QCOMPARE(readFile(f.listFile()),
-             crlfLines({"\"CHILLY INTERNATIONAL\"", "\"QUARRY\"", "\"Empty\"", "\"Empty\"",
-                        "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\""}));
+             crlfLines({"\"CHILLY INTERNATIONAL\"", "\"QUARRY\"", "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\"",
+                        "\"Empty\"", "\"Empty\""}));
     QVERIFY(f.application().Terminated());
 }
 
@@ -150,8 +150,9 @@ void tst_SaveFailures::unprivilegedUser()
 
     if (saved) {
         QCOMPARE(out, QStringLiteral("ready\nInformation\tDone! Load Saved Games... Enjoy! ;-)\n"));
-        QCOMPARE(readFile(list), crlfLines({"\"QUARRY\"", "\"Empty\"", "\"Empty\"", "\"Empty\"",
-                                            "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\""}));
+        QCOMPARE(readFile(list),
+                 crlfLines({"\"QUARRY\"", "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\"", "\"Empty\"",
+                            "\"Empty\""}));
     } else {
         QCOMPARE(out, QStringLiteral("ready\nULK-LEV_SELECTOR\t%1\n").arg(createError(list)));
         if (listExists)
@@ -175,7 +176,8 @@ void tst_SaveFailures::fullDisk()
     QTemporaryDir temp;
     const QByteArray mountPoint = QFile::encodeName(temp.path());
     if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        QSKIP(qPrintable(
+            QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
     auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
 
     const QString list = temp.filePath(QStringLiteral("loadsave.dat"));
@@ -184,8 +186,7 @@ void tst_SaveFailures::fullDisk()
         QFile filler(temp.filePath(QStringLiteral("filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
+        while (filler.write(block) == block.size()) {}
     }
 
     ApplyFixture f(temp.path());

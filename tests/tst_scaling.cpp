@@ -35,7 +35,8 @@ private slots:
     void captions();
 
 private:
-    struct Measure {
+    struct Measure
+    {
         QString face;
         int textHeight = 0;
         int lineHeight = 0; // as window descriptions measure it
@@ -82,18 +83,21 @@ int measureChild()
     out << "face " << QFontInfo(form.font()).family() << '\n';
     out << "height " << QFontMetricsF(form.font()).height() << '\n';
     QStyle *style = form.style();
-    const int mark = style->pixelMetric(QStyle::PM_IndicatorWidth) + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    const int mark
+        = style->pixelMetric(QStyle::PM_IndicatorWidth) + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
     out << "ink " << inkHeight(form.CheckBox2, mark) << '\n';
     out << "line " << MeasuredTextHeight(form.font()) << ' ' << QFontMetrics(form.font()).height() << '\n';
     out << "box  0 0 " << form.width() << ' ' << form.height() << '\n';
     for (QWidget *w : form.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         const QRect g = w->geometry();
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            out << "box " << w->objectName() << ' ' << g.x() << ' ' << g.y() << ' ' << g.width() << ' ' << g.height() << '\n';
+            out << "box " << w->objectName() << ' ' << g.x() << ' ' << g.y() << ' ' << g.width() << ' ' << g.height()
+                << '\n';
         for (QWidget *c : w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (!c->objectName().isEmpty() && !c->objectName().startsWith(QLatin1String("qt_"))) {
                 const QRect r = c->geometry();
-                out << "box " << c->objectName() << ' ' << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height() << '\n';
+                out << "box " << c->objectName() << ' ' << r.x() << ' ' << r.y() << ' ' << r.width() << ' '
+                    << r.height() << '\n';
             }
         }
     }
@@ -115,7 +119,8 @@ int measureChild()
         const qreal room = label->AutoSize() ? form.width() + 2 - label->x() : label->width();
         checkFit(label, label->text(), room);
     }
-    checkFit(form.Button1, form.Button1->text(), form.Button1->width() - 2 * style->pixelMetric(QStyle::PM_ButtonMargin));
+    checkFit(form.Button1, form.Button1->text(),
+             form.Button1->width() - 2 * style->pixelMetric(QStyle::PM_ButtonMargin));
     checkFit(form.GroupBox1, form.GroupBox1->title(), form.GroupBox1->width() - 16);
     return 0;
 }
@@ -134,8 +139,11 @@ tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts, int 
         // reports the figure to the program instead of scaling by it.
         if (!config.open())
             return {};
-        config.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": %1}]})")
-                         .arg(dpi).toUtf8());
+        config.write(
+            QStringLiteral(
+                R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": %1}]})")
+                .arg(dpi)
+                .toUtf8());
         config.flush();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
         env.insert(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"), QStringLiteral("0"));
@@ -147,7 +155,7 @@ tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts, int 
         // A private mount namespace in which Wine's fonts are an empty folder.
         command = QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
                               QStringLiteral("mount -t tmpfs none /usr/share/wine && exec \"$0\" \"$@\"")}
-                  + command;
+            + command;
         child.start(QStringLiteral("unshare"), command);
     } else {
         child.start(command.takeFirst(), command);
@@ -157,7 +165,8 @@ tst_Scaling::Measure tst_Scaling::measure(double scale, bool hideWineFonts, int 
         m.error = QString::fromLocal8Bit(child.readAllStandardError());
         return m;
     }
-    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QString value = line.section(QLatin1Char(' '), 1);
         if (line.startsWith(QLatin1String("scale ")) && qAbs(value.toDouble() - scale) > 0.01)
@@ -229,8 +238,11 @@ void tst_Scaling::captions()
     const double growth = scale * dpi / 96;
     QVERIFY2(m.inkHeight >= 0.85 * growth * atScale1.inkHeight,
              qPrintable(QStringLiteral("letters %1 pixels high at %2 times the size, %3 at scale 1")
-                            .arg(m.inkHeight).arg(growth).arg(atScale1.inkHeight)));
-    QVERIFY2(m.cut.isEmpty(), qPrintable(QStringLiteral("cut (name, width, room): ") + m.cut.join(QStringLiteral("; "))));
+                            .arg(m.inkHeight)
+                            .arg(growth)
+                            .arg(atScale1.inkHeight)));
+    QVERIFY2(m.cut.isEmpty(),
+             qPrintable(QStringLiteral("cut (name, width, room): ") + m.cut.join(QStringLiteral("; "))));
 
     // Where the program scales, each edge of each box is the stored one times the height the
     // text takes over the height the window was laid out for (13), to the nearest pixel.
@@ -241,17 +253,25 @@ void tst_Scaling::captions()
     QCOMPARE(m.boxes.keys(), atScale1.boxes.keys());
     for (auto it = atScale1.boxes.cbegin(); it != atScale1.boxes.cend(); ++it) {
         const QRect stored = it.value();
-        const QRect expected(QPoint(scaled(stored.left()), scaled(stored.top())),
-                             QPoint(scaled(stored.left() + stored.width()) - 1, scaled(stored.top() + stored.height()) - 1));
+        const QRect expected(
+            QPoint(scaled(stored.left()), scaled(stored.top())),
+            QPoint(scaled(stored.left() + stored.width()) - 1, scaled(stored.top() + stored.height()) - 1));
         const QRect actual = m.boxes.value(it.key());
         // An auto-sized label takes its caption's size; only its place follows the rule.
         if (m.autoSized.contains(it.key()))
             QCOMPARE(actual.topLeft(), expected.topLeft());
         else
-            QVERIFY2(actual == expected, qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, the rule gives %6,%7 %8x%9")
-                                                        .arg(it.key().isEmpty() ? QStringLiteral("client area") : it.key())
-                                                        .arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())
-                                                        .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
+            QVERIFY2(actual == expected,
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, the rule gives %6,%7 %8x%9")
+                                    .arg(it.key().isEmpty() ? QStringLiteral("client area") : it.key())
+                                    .arg(actual.x())
+                                    .arg(actual.y())
+                                    .arg(actual.width())
+                                    .arg(actual.height())
+                                    .arg(expected.x())
+                                    .arg(expected.y())
+                                    .arg(expected.width())
+                                    .arg(expected.height())));
     }
 }
 

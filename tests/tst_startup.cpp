@@ -62,7 +62,8 @@ void tst_Startup::closingTheWindowEndsWithZero()
         // Offscreen, the window system tells no frame: the client area is what is centred.
         const QRect desktop = Form1->screen()->virtualGeometry();
         at = Form1->geometry().topLeft();
-        centred = desktop.topLeft() + QPoint((desktop.width() - Form1->width()) / 2, (desktop.height() - Form1->height()) / 2);
+        centred = desktop.topLeft()
+            + QPoint((desktop.width() - Form1->width()) / 2, (desktop.height() - Form1->height()) / 2);
         focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         Form1->close();
     });
@@ -90,11 +91,16 @@ void tst_Startup::damagedDescription_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("a control of an unknown class") << "unknown-class" << "EReadError : Classe TSpinEdit non trouvée.";
-    QTest::newRow("a handler the form does not have") << "missing-handler" << "EReadError : Méthode Button2Click non trouvée.";
-    QTest::newRow("an unknown colour") << "unknown-colour" << "EReadError : Form1 : couleur inconnue clHotPink.";
-    QTest::newRow("another window's description") << "other-class" << "EReadError : Classe TForm2 non trouvée.";
-    QTest::newRow("a picture cut short") << "bad-picture" << "EReadError : Image1 : Données d'image tronquées.";
+    QTest::newRow("a control of an unknown class") << "unknown-class"
+                                                   << "EReadError : Classe TSpinEdit non trouvée.";
+    QTest::newRow("a handler the form does not have") << "missing-handler"
+                                                      << "EReadError : Méthode Button2Click non trouvée.";
+    QTest::newRow("an unknown colour") << "unknown-colour"
+                                       << "EReadError : Form1 : couleur inconnue clHotPink.";
+    QTest::newRow("another window's description") << "other-class"
+                                                  << "EReadError : Classe TForm2 non trouvée.";
+    QTest::newRow("a picture cut short") << "bad-picture"
+                                         << "EReadError : Image1 : Données d'image tronquées.";
 }
 
 void tst_Startup::damagedDescription()

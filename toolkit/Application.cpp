@@ -48,8 +48,7 @@ void SetIconFromResource(const QString &name)
 
 } // namespace
 
-TApplication::TApplication()
-    : TApplication(FolderPin(QByteArray()))
+TApplication::TApplication() : TApplication(FolderPin(QByteArray()))
 {
 }
 
@@ -139,8 +138,7 @@ void TApplication::HandleException(const Exception &e)
 
 void TApplication::ShowStartupError(const Exception &e)
 {
-    const QString text = QStringLiteral("%1 : %2")
-                             .arg(QString::fromLatin1(e.ClassName()), AddTerminator(e.Message()));
+    const QString text = QStringLiteral("%1 : %2").arg(QString::fromLatin1(e.ClassName()), AddTerminator(e.Message()));
     ShowMessageBox(nullptr, QStringLiteral("Erreur d'application"), text, TMsgBoxIcon::Error);
 }
 

@@ -5,7 +5,6 @@
 #include "ExePath.h"
 #include "FileSave.h"
 
-
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
 }

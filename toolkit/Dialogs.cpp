@@ -52,8 +52,8 @@ private:
 
 void ShowMessageBox(QWidget *parent, const QString &caption, const QString &text, TMsgBoxIcon icon)
 {
-    TMessageBox box(icon == TMsgBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    caption, text, QMessageBox::Ok, parent);
+    TMessageBox box(icon == TMsgBoxIcon::Error ? QMessageBox::Critical : QMessageBox::Information, caption, text,
+                    QMessageBox::Ok, parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);

@@ -62,8 +62,7 @@ void finishControls(QWidget *form)
 
 } // namespace
 
-TForm::TForm(QWidget *owner)
-    : QWidget(owner)
+TForm::TForm(QWidget *owner) : QWidget(owner)
 {
     static const bool registered = [] {
         RegisterClasses<TLabel, TGroupBox, TCheckBox, TButton, TMemo, TImage>();
@@ -85,8 +84,8 @@ void TForm::ApplyBorderStyle()
     if (FBorderStyle != QLatin1String("bsToolWindow"))
         return;
     // Not Qt::Tool: task bars hide a utility window, and it would not be the main window.
-    const Qt::WindowFlags toolWindow = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                       | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags toolWindow
+        = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (windowFlags() != toolWindow)
         setWindowFlags(toolWindow);
     if (minimumSize() != size() || maximumSize() != size())
@@ -188,8 +187,7 @@ void TForm::ScaleBy(int m, int d)
         const QRect g = control->geometry();
         const int left = scale(g.left());
         const int top = scale(g.top());
-        control->setGeometry(left, top, scale(g.left() + g.width()) - left,
-                             scale(g.top() + g.height()) - top);
+        control->setGeometry(left, top, scale(g.left() + g.width()) - left, scale(g.top() + g.height()) - top);
         if (control->testAttribute(Qt::WA_SetFont)) {
             QFont f = control->font();
             if (f.pixelSize() > 0)
@@ -235,8 +233,7 @@ void TForm::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     // weston's X window manager maximizes any window at a double click on its caption bar,
     // size limits or not, and says so in no window state: the window asks for its size again.
-    if (FBorderStyle == QLatin1String("bsToolWindow") && minimumSize() == maximumSize()
-        && e->size() != minimumSize())
+    if (FBorderStyle == QLatin1String("bsToolWindow") && minimumSize() == maximumSize() && e->size() != minimumSize())
         resize(minimumSize());
 }
 

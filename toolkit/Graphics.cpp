@@ -15,7 +15,8 @@ namespace {
 // The system colours as roles of the application's palette.
 bool systemColorRole(const QString &name, QPalette::ColorGroup *group, QPalette::ColorRole *role)
 {
-    struct Entry {
+    struct Entry
+    {
         const char *name;
         QPalette::ColorGroup group;
         QPalette::ColorRole role;

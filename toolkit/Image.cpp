@@ -38,8 +38,7 @@ QByteArray unpackPicture(const QByteArray &data, QString *error)
 
 } // namespace
 
-TImage::TImage(QWidget *parent)
-    : QWidget(parent)
+TImage::TImage(QWidget *parent) : QWidget(parent)
 {
 }
 

@@ -18,7 +18,8 @@ constexpr JDIMENSION MaxSide = 8192;
 // with 0xff.
 constexpr J_COLOR_SPACE RgbxSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-struct ErrorManager {
+struct ErrorManager
+{
     jpeg_error_mgr pub;
     std::jmp_buf escape;
     char message[JMSG_LENGTH_MAX];
@@ -32,12 +33,12 @@ extern "C" void errorExit(j_common_ptr cinfo)
 }
 
 // Warnings about damaged data would go to stderr; the decode reports its own outcome.
-extern "C" void outputMessage(j_common_ptr) {}
+extern "C" void outputMessage(j_common_ptr)
+{}
 
 // Only plain C objects live in this frame: a longjmp back to it skips no destructor. The
 // image is the caller's object, so it is destroyed normally on either path.
-bool decode(const unsigned char *bytes, unsigned long size, TJpegColours colours, QImage *image,
-            ErrorManager *err)
+bool decode(const unsigned char *bytes, unsigned long size, TJpegColours colours, QImage *image, ErrorManager *err)
 {
     const bool paletted = colours == TJpegColours::Paletted;
     jpeg_decompress_struct cinfo;
@@ -112,8 +113,7 @@ bool DecodeJpeg(const QByteArray &data, TJpegColours colours, QImage *image, QSt
     return ok;
 }
 
-TJPEGImage::TJPEGImage(QByteArray data)
-    : FData(std::move(data))
+TJPEGImage::TJPEGImage(QByteArray data) : FData(std::move(data))
 {
 }
 

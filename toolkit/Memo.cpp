@@ -25,8 +25,7 @@ private:
     TMemo *FMemo;
 };
 
-TMemo::TMemo(QWidget *parent)
-    : QPlainTextEdit(parent), FLines(std::make_unique<TMemoStrings>(this))
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent), FLines(std::make_unique<TMemoStrings>(this))
 {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -6,8 +6,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 
-TLabel::TLabel(QWidget *parent)
-    : QLabel(parent)
+TLabel::TLabel(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -52,14 +51,12 @@ void TLabel::AdjustBounds()
         resize(size);
 }
 
-TGroupBox::TGroupBox(QWidget *parent)
-    : QGroupBox(parent)
+TGroupBox::TGroupBox(QWidget *parent) : QGroupBox(parent)
 {
     setFocusPolicy(Qt::NoFocus);
 }
 
-TCheckBox::TCheckBox(QWidget *parent)
-    : QCheckBox(parent)
+TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent)
 {
     setTristate(false);
 }
@@ -69,8 +66,7 @@ bool TCheckBox::hitButton(const QPoint &pos) const
     return rect().contains(pos);
 }
 
-TButton::TButton(QWidget *parent)
-    : QPushButton(parent)
+TButton::TButton(QWidget *parent) : QPushButton(parent)
 {
     setAutoDefault(false);
     setDefault(false);

@@ -2,8 +2,7 @@
 
 #include <cerrno>
 
-Exception::Exception(const QString &message)
-    : FMessage(message), FWhat(message.toUtf8())
+Exception::Exception(const QString &message) : FMessage(message), FWhat(message.toUtf8())
 {
 }
 
@@ -15,16 +14,20 @@ const char *Exception::what() const noexcept
 static QString inOutMessage(int errorCode)
 {
     switch (errorCode) {
-    case ENOENT: return QStringLiteral("Fichier non trouvé");
-    case EACCES: return QStringLiteral("Accès refusé");
-    case ENOSPC: return QStringLiteral("Disque plein");
-    case EBADF: return QStringLiteral("Fichier non ouvert");
-    default: return QStringLiteral("Erreur E/S %1").arg(errorCode);
+    case ENOENT:
+        return QStringLiteral("Fichier non trouvé");
+    case EACCES:
+        return QStringLiteral("Accès refusé");
+    case ENOSPC:
+        return QStringLiteral("Disque plein");
+    case EBADF:
+        return QStringLiteral("Fichier non ouvert");
+    default:
+        return QStringLiteral("Erreur E/S %1").arg(errorCode);
     }
 }
 
-EInOutError::EInOutError(int errorCode)
-    : Exception(inOutMessage(errorCode)), FErrorCode(errorCode)
+EInOutError::EInOutError(int errorCode) : Exception(inOutMessage(errorCode)), FErrorCode(errorCode)
 {
 }
 

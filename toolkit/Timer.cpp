@@ -4,8 +4,7 @@
 
 #include <QTimer>
 
-TTimer::TTimer(QObject *owner)
-    : QObject(owner)
+TTimer::TTimer(QObject *owner) : QObject(owner)
 {
 }
 

@@ -24,8 +24,7 @@ struct Refusal
 class TCompiler
 {
 public:
-    TCompiler(QIODevice *device, const QString &fileName)
-        : FXml(device), FFolder(QFileInfo(fileName).absoluteDir())
+    TCompiler(QIODevice *device, const QString &fileName) : FXml(device), FFolder(QFileInfo(fileName).absoluteDir())
     {
         FXml.setNamespaceProcessing(false);
     }
@@ -92,8 +91,8 @@ private:
 
     bool DescribesNoControl() const
     {
-        static const char *const skipped[] = {"class", "customwidgets", "resources", "connections",
-                                              "zorder", "layoutdefault", "slots", "designerdata"};
+        static const char *const skipped[] = {"class",  "customwidgets", "resources", "connections",
+                                              "zorder", "layoutdefault", "slots",     "designerdata"};
         for (const char *name : skipped) {
             if (FXml.name() == QLatin1String(name))
                 return true;

@@ -11,7 +11,8 @@ int main(int argc, char *argv[])
 {
     if (argc != 2)
         return 2;
-    const struct {
+    const struct
+    {
         const char *key;
         QLibraryInfo::LibraryPath path;
     } paths[] = {

@@ -7,8 +7,7 @@
 
 TForm1 *Form1 = nullptr;
 
-TForm1::TForm1(QWidget *owner)
-    : TForm(owner)
+TForm1::TForm1(QWidget *owner) : TForm(owner)
 {
     RegisterClasses<TLogMemo>();
     InitInheritedComponent(QStringLiteral("TForm1"));

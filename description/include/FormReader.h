@@ -30,12 +30,10 @@ void RegisterClass(const char *className, TControlFactory factory);
 
 // Makes control kinds known to the reader by their class names: the one way a kind gets into
 // a description.
-template <class... Control>
-void RegisterClasses()
+template <class... Control> void RegisterClasses()
 {
-    (RegisterClass(Control::staticMetaObject.className(), [](QWidget *parent) -> QWidget * {
-         return new Control(parent);
-     }),
+    (RegisterClass(Control::staticMetaObject.className(),
+                   [](QWidget *parent) -> QWidget * { return new Control(parent); }),
      ...);
 }
 

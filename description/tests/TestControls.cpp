@@ -2,11 +2,17 @@
 
 #include "FormReader.h"
 
-SetterError::SetterError(QString message) : FMessage(std::move(message)) {}
+SetterError::SetterError(QString message) : FMessage(std::move(message))
+{
+}
 
-Caption::Caption(QWidget *parent) : QLabel(parent) {}
+Caption::Caption(QWidget *parent) : QLabel(parent)
+{
+}
 
-Counter::Counter(QWidget *parent) : QWidget(parent) {}
+Counter::Counter(QWidget *parent) : QWidget(parent)
+{
+}
 
 void Counter::SetMaximum(int value)
 {
@@ -26,13 +32,21 @@ void Counter::SetLines(const QStringList &lines)
     FLines = lines;
 }
 
-Picture::Picture(QWidget *parent) : QWidget(parent) {}
+Picture::Picture(QWidget *parent) : QWidget(parent)
+{
+}
 
-Button::Button(QWidget *parent) : QPushButton(parent) {}
+Button::Button(QWidget *parent) : QPushButton(parent)
+{
+}
 
-Box::Box(QWidget *parent) : QGroupBox(parent) {}
+Box::Box(QWidget *parent) : QGroupBox(parent)
+{
+}
 
-TestForm::TestForm() : QWidget(nullptr) {}
+TestForm::TestForm() : QWidget(nullptr)
+{
+}
 
 void TestForm::SetColor(const QString &name)
 {
@@ -41,9 +55,13 @@ void TestForm::SetColor(const QString &name)
     FColor = name;
 }
 
-void TestForm::Button1Click(QObject *) {}
+void TestForm::Button1Click(QObject *)
+{
+}
 
-void TestForm::Refresh() {}
+void TestForm::Refresh()
+{
+}
 
 void RegisterTestControls()
 {

@@ -147,11 +147,13 @@ void tst_FormReader::skipsWhatDescribesNoControl()
     QStringList controls;
     const auto children = form.findChildren<QWidget *>();
     for (const QWidget *w : children)
-        controls << QStringLiteral("%1 %2 in %3").arg(QLatin1String(w->metaObject()->className()), w->objectName(),
-                                                      w->parentWidget()->objectName());
-    QCOMPARE(controls, QStringList({"Box Box1 in Form1", "Counter Counter1 in Box1", "Caption Label1 in Form1",
-                                    "Picture Picture1 in Form1", "Button Button1 in Form1", "Button Button2 in Form1",
-                                    "Button Button3 in Form1"}));
+        controls << QStringLiteral("%1 %2 in %3")
+                        .arg(QLatin1String(w->metaObject()->className()), w->objectName(),
+                             w->parentWidget()->objectName());
+    QCOMPARE(controls,
+             QStringList({"Box Box1 in Form1", "Counter Counter1 in Box1", "Caption Label1 in Form1",
+                          "Picture Picture1 in Form1", "Button Button1 in Form1", "Button Button2 in Form1",
+                          "Button Button3 in Form1"}));
     form.show();
     form.findChild<Button *>(QStringLiteral("Button1"))->click();
     QVERIFY(form.isVisible());
@@ -173,44 +175,48 @@ void tst_FormReader::refusesWhatItCannotRead_data()
 {
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("message");
-    QTest::newRow("an unknown control class") << form(child(component("SpinEdit", "Spin1")))
-                                              << "Classe SpinEdit non trouvée";
-    QTest::newRow("another form's description") << stream(component("OtherForm", "Form2"))
-                                                << "Classe OtherForm non trouvée";
-    QTest::newRow("a property the control does not have") << label(setting("Checked", boolean(true)))
-                                                          << "Label1.Checked : propriété inexistante";
-    QTest::newRow("a property that cannot be written") << form(setting("x", integer(3)))
-                                                      << "Form1.x : propriété inexistante";
+    QTest::newRow("an unknown control class")
+        << form(child(component("SpinEdit", "Spin1"))) << "Classe SpinEdit non trouvée";
+    QTest::newRow("another form's description")
+        << stream(component("OtherForm", "Form2")) << "Classe OtherForm non trouvée";
+    QTest::newRow("a property the control does not have")
+        << label(setting("Checked", boolean(true))) << "Label1.Checked : propriété inexistante";
+    QTest::newRow("a property that cannot be written")
+        << form(setting("x", integer(3))) << "Form1.x : propriété inexistante";
     QTest::newRow("text where a number belongs") << control("Counter", "Counter1", setting("Maximum", string("two")))
-                                                << "Counter1.Maximum : valeur de type chaîne non valide";
+                                                 << "Counter1.Maximum : valeur de type chaîne non valide";
     QTest::newRow("a set key that does not exist") << label(setting("alignment", set("Qt::AlignMiddle")))
-                                                  << "Label1.alignment : valeur Qt::AlignMiddle non valide";
+                                                   << "Label1.alignment : valeur Qt::AlignMiddle non valide";
     QTest::newRow("an enumeration key that does not exist") << label(setting("textFormat", enumeration("Qt::BoldText")))
-                                                           << "Label1.textFormat : valeur Qt::BoldText non valide";
-    QTest::newRow("a set where no set belongs") << label(setting("text", set("Qt::AlignLeft")))
-                                               << "Label1.text : valeur Qt::AlignLeft non valide";
-    QTest::newRow("a rectangle where a boolean belongs") << label(setting("AutoSize", rect(1, 0, 0, 0)))
-                                                        << "Label1.AutoSize : valeur de type rectangle non valide";
+                                                            << "Label1.textFormat : valeur Qt::BoldText non valide";
+    QTest::newRow("a set where no set belongs")
+        << label(setting("text", set("Qt::AlignLeft"))) << "Label1.text : valeur Qt::AlignLeft non valide";
+    QTest::newRow("a rectangle where a boolean belongs")
+        << label(setting("AutoSize", rect(1, 0, 0, 0))) << "Label1.AutoSize : valeur de type rectangle non valide";
     QTest::newRow("text where picture data belong") << control("Picture", "Picture1", setting("Picture", string("0a")))
-                                                   << "Picture1.Picture : valeur de type chaîne non valide";
-    QTest::newRow("picture data where text belongs") << label(setting("text", picture("0a")))
-                                                    << "Label1.text : valeur de type image non valide";
+                                                    << "Picture1.Picture : valeur de type chaîne non valide";
+    QTest::newRow("picture data where text belongs")
+        << label(setting("text", picture("0a"))) << "Label1.text : valeur de type image non valide";
     QTest::newRow("a place beyond any widget's size") << form(setting("geometry", rect(2000000000, 0, 2000000000, 0)))
-                                                     << "Form1.geometry : valeur 2000000000 hors limites";
+                                                      << "Form1.geometry : valeur 2000000000 hors limites";
     QTest::newRow("a number just below any widget's size")
         << control("Counter", "Counter1", setting("Step", integer(-QWIDGETSIZE_MAX - 1)))
         << "Counter1.Step : valeur -16777216 hors limites";
-    QTest::newRow("a font of no size") << form(setting("font", pointSize(0))) << "Form1.font : taille de police 0 non valide";
+    QTest::newRow("a font of no size") << form(setting("font", pointSize(0)))
+                                       << "Form1.font : taille de police 0 non valide";
     QTest::newRow("a tab stop naming no control") << form({}, {"Button9"}) << "Composant Button9 non trouvé";
     QTest::newRow("a handler that is no slot of the form")
-        << control("Button", "Button1", setting("OnClick", string("Button9Click"))) << "Méthode Button9Click non trouvée";
+        << control("Button", "Button1", setting("OnClick", string("Button9Click")))
+        << "Méthode Button9Click non trouvée";
     QTest::newRow("a handler that takes no sender")
         << control("Button", "Button1", setting("OnClick", string("Refresh"))) << "Méthode Refresh non trouvée";
-    QTest::newRow("a setter's own refusal: an unknown colour") << form(setting("Color", string("clHotPink")))
-                                                              << "SetterError: couleur inconnue clHotPink";
-    QTest::newRow("a declared control missing") << stream(component("TestForm", "Form1")) << "Composant Label1 non trouvé";
+    QTest::newRow("a setter's own refusal: an unknown colour")
+        << form(setting("Color", string("clHotPink"))) << "SetterError: couleur inconnue clHotPink";
+    QTest::newRow("a declared control missing")
+        << stream(component("TestForm", "Form1")) << "Composant Label1 non trouvé";
     QTest::newRow("a declared control of another class")
-        << stream(component("TestForm", "Form1", child(component("Button", "Label1")))) << "Composant Label1 non trouvé";
+        << stream(component("TestForm", "Form1", child(component("Button", "Label1"))))
+        << "Composant Label1 non trouvé";
 }
 
 void tst_FormReader::refusesWhatItCannotRead()
@@ -252,21 +258,23 @@ void tst_FormReader::damagedStream_data()
 
     const QByteArray left = opened + char(Property) + str("Left");
     QTest::newRow("an unknown value kind") << left + char(42) << damaged("genre de valeur 0x2a inconnu", left.size());
-    const QByteArray stretch = opened + char(Child) + str("Picture") + str("Picture1") + char(Property) + str("Stretch")
-                               + char(Boolean);
+    const QByteArray stretch
+        = opened + char(Child) + str("Picture") + str("Picture1") + char(Property) + str("Stretch") + char(Boolean);
     QTest::newRow("a boolean that is neither") << stretch + char(2) << damaged("booléen non valide", stretch.size());
     const QByteArray font = opened + char(Property) + str("font") + char(Font);
-    QTest::newRow("a font field that does not exist") << font + char(16) << damaged("police non valide", font.size() + 1);
+    QTest::newRow("a font field that does not exist")
+        << font + char(16) << damaged("police non valide", font.size() + 1);
 
-    QTest::newRow("a string longer than what is left") << header() + u32(1000) + "TestForm"
-                                                       << damaged("fin des données", header().size() + 4);
-    QTest::newRow("a string count near 2^32") << header() + u32(0xfffffffc) + "TestForm"
-                                              << damaged("fin des données", header().size() + 4);
+    QTest::newRow("a string longer than what is left")
+        << header() + u32(1000) + "TestForm" << damaged("fin des données", header().size() + 4);
+    QTest::newRow("a string count near 2^32")
+        << header() + u32(0xfffffffc) + "TestForm" << damaged("fin des données", header().size() + 4);
     const QByteArray pictureCount = opened + char(Child) + str("Picture") + str("Picture1") + char(Property)
-                                    + str("Picture") + char(FormStream::Picture) + u32(0x7fffffff);
-    QTest::newRow("a picture count past the end") << pictureCount + "abc" << damaged("fin des données", pictureCount.size());
+        + str("Picture") + char(FormStream::Picture) + u32(0x7fffffff);
+    QTest::newRow("a picture count past the end")
+        << pictureCount + "abc" << damaged("fin des données", pictureCount.size());
     const QByteArray listCount = opened + char(Child) + str("Counter") + str("Counter1") + char(Property) + str("Lines")
-                                 + char(StringList) + u32(0x40000000);
+        + char(StringList) + u32(0x40000000);
     QTest::newRow("a string list count past the end") << listCount << damaged("fin des données", listCount.size());
     QTest::newRow("a tab stop count past the end") << closed + u32(5) << damaged("fin des données", closed.size() + 4);
     QTest::newRow("no end marker") << closed.chopped(1) << damaged("fin des données", closed.size() - 1);

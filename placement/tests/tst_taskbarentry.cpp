@@ -89,7 +89,6 @@ private:
     HWND entryWindow = nullptr;
 };
 
-
 void tst_TaskbarEntry::init()
 {
     mainForm = std::make_unique<TMainWindow>();

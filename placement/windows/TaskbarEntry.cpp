@@ -73,8 +73,7 @@ public:
         if (eventType != "windows_generic_MSG")
             return false;
         const MSG *msg = static_cast<const MSG *>(message);
-        if (msg->hwnd == FMain && msg->message == WM_SHOWWINDOW && msg->wParam
-            && GetWindow(FMain, GW_OWNER) != FEntry)
+        if (msg->hwnd == FMain && msg->message == WM_SHOWWINDOW && msg->wParam && GetWindow(FMain, GW_OWNER) != FEntry)
             SetWindowLongPtrW(FMain, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(FEntry));
         return false;
     }
@@ -92,8 +91,8 @@ bool RegisterEntryClass(HINSTANCE instance)
         c.lpfnWndProc = EntryProc;
         c.hInstance = instance;
         // The executable's icon (resource 1) at the sizes of the task bar and Alt+Tab.
-        c.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+        c.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                GetSystemMetrics(SM_CYICON), 0));
         c.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
         c.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
@@ -116,8 +115,8 @@ std::unique_ptr<TTaskbarEntry> TTaskbarEntry::For(QWidget *mainWindow, const QSt
     // offers them, of no size at the screen's centre: visible to the task bar, never drawn.
     const HWND entry = CreateWindowExW(0, ClassName, reinterpret_cast<const wchar_t *>(title.utf16()),
                                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
-                                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2,
-                                       0, 0, nullptr, nullptr, instance, nullptr);
+                                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                                       nullptr, nullptr, instance, nullptr);
     if (!entry)
         return nullptr;
     const auto main = reinterpret_cast<HWND>(mainWindow->winId());
@@ -125,8 +124,7 @@ std::unique_ptr<TTaskbarEntry> TTaskbarEntry::For(QWidget *mainWindow, const QSt
     // Not ShowWindow: Windows documents that a process's first ShowWindow takes the show
     // command that the process was started with (a shortcut's "Maximized") in place of its
     // own; that is the main window's to take or refuse. (Wine applies it to neither.)
-    SetWindowPos(entry, nullptr, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(entry, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     return result;
 }
 

@@ -34,18 +34,16 @@ struct TX11Frame::Api
     {
         const SharedLibrary xcb("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD);
         return xcb.resolve(internAtom, "xcb_intern_atom") && xcb.resolve(internAtomReply, "xcb_intern_atom_reply")
-               && xcb.resolve(queryTree, "xcb_query_tree") && xcb.resolve(queryTreeReply, "xcb_query_tree_reply")
-               && xcb.resolve(getProperty, "xcb_get_property")
-               && xcb.resolve(getPropertyReply, "xcb_get_property_reply")
-               && xcb.resolve(propertyValue, "xcb_get_property_value")
-               && xcb.resolve(propertyValueLength, "xcb_get_property_value_length")
-               && xcb.resolve(changeProperty, "xcb_change_property")
-               && xcb.resolve(flush, "xcb_flush");
+            && xcb.resolve(queryTree, "xcb_query_tree") && xcb.resolve(queryTreeReply, "xcb_query_tree_reply")
+            && xcb.resolve(getProperty, "xcb_get_property") && xcb.resolve(getPropertyReply, "xcb_get_property_reply")
+            && xcb.resolve(propertyValue, "xcb_get_property_value")
+            && xcb.resolve(propertyValueLength, "xcb_get_property_value_length")
+            && xcb.resolve(changeProperty, "xcb_change_property") && xcb.resolve(flush, "xcb_flush");
     }
 
     // The property's 32-bit values, or none where it is not set with that type.
-    QList<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
-                             xcb_atom_t type, uint32_t count) const
+    QList<uint32_t> Property(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                             uint32_t count) const
     {
         xcb_get_property_reply_t *reply
             = getPropertyReply(connection, getProperty(connection, 0, window, property, type, 0, count), nullptr);

@@ -65,8 +65,7 @@ void rewriteInPlace(const Folder &dir, const QByteArray &name, const QByteArray 
     const FileHandle file(::open(HandlePath(at.get()).constData(), O_WRONLY | O_CLOEXEC));
     if (!file.valid())
         dir.createError(name);
-    if (!writeAll(file.get(), data) || ::ftruncate(file.get(), off_t(data.size())) != 0
-        || !syncData(file.get()))
+    if (!writeAll(file.get(), data) || ::ftruncate(file.get(), off_t(data.size())) != 0 || !syncData(file.get()))
         dir.writeError(name);
 }
 

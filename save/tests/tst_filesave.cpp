@@ -33,7 +33,8 @@ private slots:
 
 namespace {
 
-const QByteArray list = "\"BRAZIL\"\r\n\"JAPAN\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
+const QByteArray list
+    = "\"BRAZIL\"\r\n\"JAPAN\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
 const QByteArray precious = "root's own data\n";
 
 QByteArray folderOf(const QString &file)
@@ -161,7 +162,8 @@ void tst_FileSave::keepsOwnerModeAttributesAndAcl()
     QVERIFY(::chown(at.constData(), 65534, 65534) == 0);
     QVERIFY(::chmod(at.constData(), 0600) == 0);
     if (::setxattr(at.constData(), "user.origin", "player", 6, 0) != 0)
-        QSKIP(qPrintable(QStringLiteral("no user attributes here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        QSKIP(qPrintable(
+            QStringLiteral("no user attributes here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
     QCOMPARE(runTool(QStringLiteral("setfacl"), {QStringLiteral("-m"), QStringLiteral("u:daemon:r"), file}), QString());
     const QString acl = runTool(QStringLiteral("getfacl"), {QStringLiteral("-cp"), file});
     QVERIFY2(acl.contains(QLatin1String("user:daemon:r--")), qPrintable(acl));
@@ -182,7 +184,6 @@ void tst_FileSave::keepsOwnerModeAttributesAndAcl()
     QCOMPARE(QByteArray(value), QByteArray("player"));
     QCOMPARE(runTool(QStringLiteral("getfacl"), {QStringLiteral("-cp"), file}), acl);
 }
-
 
 // Renamed while pinned, the folder still gets the file; what now stands at its old path does
 // not.
@@ -212,7 +213,8 @@ void tst_FileSave::refusals_data()
     QTest::newRow("a directory at the name") << "game" << QByteArray("loadsave.dat") << "game/loadsave.dat";
     QTest::newRow("a folder that is not there") << "gone" << QByteArray("loadsave.dat") << "gone/loadsave.dat";
     QTest::newRow("no folder at all") << QString() << QByteArray("loadsave.dat") << "loadsave.dat";
-    QTest::newRow("a name that leads below the folder") << "game" << QByteArray("loadsave.dat/x") << "game/loadsave.dat/x";
+    QTest::newRow("a name that leads below the folder")
+        << "game" << QByteArray("loadsave.dat/x") << "game/loadsave.dat/x";
     QTest::newRow("no name") << "game" << QByteArray() << "game/";
 }
 

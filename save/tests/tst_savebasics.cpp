@@ -23,7 +23,8 @@ private slots:
 
 namespace {
 
-const QByteArray list = "\"BRAZIL\"\r\n\"ITALY\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
+const QByteArray list
+    = "\"BRAZIL\"\r\n\"ITALY\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n";
 const QByteArray longer = QByteArray("\"QUARRY\"\r\n").repeated(12);
 
 // The program's form of a path: UTF-8, '/' separators, as Qt names files too.
@@ -60,7 +61,8 @@ void tst_SaveBasics::replacesWhole_data()
     QTest::newRow("a longer list") << "game" << true << longer;
     QTest::newRow("a shorter list") << "game" << true << QByteArray("\"JAPAN\"\r\n");
     QTest::newRow("an empty list") << "game" << true << QByteArray();
-    QTest::newRow("a folder named with spaces and accents") << QStringLiteral("Jeux de course/\u00c9preuves") << true << longer;
+    QTest::newRow("a folder named with spaces and accents")
+        << QStringLiteral("Jeux de course/\u00c9preuves") << true << longer;
 }
 
 void tst_SaveBasics::replacesWhole()
@@ -90,11 +92,15 @@ void tst_SaveBasics::refusals_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<Old>("old");
     QTest::addColumn<QString>("shownPath");
-    QTest::newRow("a read-only list") << "game" << QByteArray("loadsave.dat") << Old::ReadOnlyList << "game/loadsave.dat";
-    QTest::newRow("a directory at the name") << "game" << QByteArray("loadsave.dat") << Old::None << "game/loadsave.dat";
-    QTest::newRow("a folder that is not there") << "gone" << QByteArray("loadsave.dat") << Old::None << "gone/loadsave.dat";
+    QTest::newRow("a read-only list") << "game" << QByteArray("loadsave.dat") << Old::ReadOnlyList
+                                      << "game/loadsave.dat";
+    QTest::newRow("a directory at the name")
+        << "game" << QByteArray("loadsave.dat") << Old::None << "game/loadsave.dat";
+    QTest::newRow("a folder that is not there")
+        << "gone" << QByteArray("loadsave.dat") << Old::None << "gone/loadsave.dat";
     QTest::newRow("no folder at all") << QString() << QByteArray("loadsave.dat") << Old::None << "loadsave.dat";
-    QTest::newRow("a name that leads below the folder") << "game" << QByteArray("sub/loadsave.dat") << Old::List << "game/sub/loadsave.dat";
+    QTest::newRow("a name that leads below the folder")
+        << "game" << QByteArray("sub/loadsave.dat") << Old::List << "game/sub/loadsave.dat";
     QTest::newRow("no name") << "game" << QByteArray() << Old::List << "game/";
 }
 

@@ -27,18 +27,22 @@ void tst_StoreChoice::choice_data()
 
     // A standard user and a game under Program Files: the game reads the store.
     QTest::newRow("protected folder, no list yet") << true << true << false << ListAt::Nowhere << SaveTo::Store;
-    QTest::newRow("protected folder, the installer's list only") << true << true << false << ListAt::Folder << SaveTo::Store;
+    QTest::newRow("protected folder, the installer's list only")
+        << true << true << false << ListAt::Folder << SaveTo::Store;
     QTest::newRow("protected folder, a list in the store") << true << true << false << ListAt::Store << SaveTo::Store;
     QTest::newRow("protected folder, lists in both") << true << true << false << ListAt::Both << SaveTo::Store;
 
     // An administrator's run, or a folder whose access the user was given.
     QTest::newRow("writable folder, no list yet") << true << true << true << ListAt::Nowhere << SaveTo::Folder;
     QTest::newRow("writable folder, its own list") << true << true << true << ListAt::Folder << SaveTo::Folder;
-    QTest::newRow("writable folder, a list in the store hides its own") << true << true << true << ListAt::Store << SaveTo::Store;
-    QTest::newRow("writable folder, lists in both: the store's is read") << true << true << true << ListAt::Both << SaveTo::Store;
+    QTest::newRow("writable folder, a list in the store hides its own")
+        << true << true << true << ListAt::Store << SaveTo::Store;
+    QTest::newRow("writable folder, lists in both: the store's is read")
+        << true << true << true << ListAt::Both << SaveTo::Store;
 
     // Only Program Files, ProgramData and the Windows folder are virtualized.
-    QTest::newRow("elsewhere, refusing: refused where it is") << true << false << false << ListAt::Nowhere << SaveTo::Folder;
+    QTest::newRow("elsewhere, refusing: refused where it is")
+        << true << false << false << ListAt::Nowhere << SaveTo::Folder;
     QTest::newRow("elsewhere, a store copy is nobody's") << true << false << false << ListAt::Both << SaveTo::Folder;
     QTest::newRow("elsewhere, writable") << true << false << true << ListAt::Folder << SaveTo::Folder;
 

@@ -28,7 +28,8 @@ HANDLE createNew(const QByteArray &folder, const QByteArray &name, std::wstring 
 {
     for (int tries = 0; tries < 100; ++tries) {
         *path = WidePath(folder + TemporaryName(name) + ".tmp");
-        const HANDLE h = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE h
+            = ::CreateFileW(path->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS)
             return h;
     }
@@ -92,7 +93,8 @@ void SaveFileAtomically(const FolderPin &folder, const QByteArray &name, const Q
     if (exists && !link)
         placed = ::ReplaceFileW(path.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
     else
-        placed = ::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH | (link ? MOVEFILE_REPLACE_EXISTING : 0));
+        placed
+            = ::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH | (link ? MOVEFILE_REPLACE_EXISTING : 0));
     // Without a backup name, a failed replace leaves the old file where it was.
     if (!placed) {
         ::DeleteFileW(tmp.c_str());

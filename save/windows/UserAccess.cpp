@@ -26,7 +26,8 @@ HANDLE userToken()
 
 std::vector<char> securityOf(const std::wstring &path)
 {
-    const SECURITY_INFORMATION parts = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    const SECURITY_INFORMATION parts
+        = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
     DWORD size = 0;
     ::GetFileSecurityW(path.c_str(), parts, nullptr, 0, &size);
     if (size == 0)
@@ -55,7 +56,8 @@ bool UserMay(const QByteArray &path, unsigned long access)
     DWORD privilegesSize = sizeof privileges;
     DWORD granted = 0;
     BOOL status = FALSE;
-    const bool checked = ::AccessCheck(sd.data(), token, wanted, &mapping, &privileges, &privilegesSize, &granted, &status);
+    const bool checked
+        = ::AccessCheck(sd.data(), token, wanted, &mapping, &privileges, &privilegesSize, &granted, &status);
     ::CloseHandle(token);
     return !checked || status;
 }

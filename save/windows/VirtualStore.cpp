@@ -58,7 +58,8 @@ bool virtualized(const QByteArray &folder)
     const QByteArray drive = ProgramPath(std::wstring(windows, 2)) + '/';
     if (!under(folder, drive))
         return false;
-    for (const KNOWNFOLDERID &id : {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramData, FOLDERID_Windows}) {
+    for (const KNOWNFOLDERID &id :
+         {FOLDERID_ProgramFiles, FOLDERID_ProgramFilesX86, FOLDERID_ProgramData, FOLDERID_Windows}) {
         const QByteArray root = knownFolder(id);
         if (under(root, drive) && under(folder, root))
             return true;

@@ -98,8 +98,8 @@ std::optional<QList<AclEntry>> ParseAccessAcl(const QByteArray &value)
     QList<AclEntry> entries;
     for (qsizetype at = header; at < value.size(); at += size) {
         const char *e = value.constData() + at;
-        entries.append({qFromLittleEndian<quint16>(e), qFromLittleEndian<quint16>(e + 2),
-                        qFromLittleEndian<quint32>(e + 4)});
+        entries.append(
+            {qFromLittleEndian<quint16>(e), qFromLittleEndian<quint16>(e + 2), qFromLittleEndian<quint32>(e + 4)});
     }
     return entries;
 }

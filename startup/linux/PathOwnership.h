@@ -25,12 +25,12 @@ struct PathEntry
 {
     unsigned owner = 0;
     unsigned group = 0;
-    unsigned mode = 0; // st_mode: the sticky bit and the permission bits are read
+    unsigned mode = 0;   // st_mode: the sticky bit and the permission bits are read
     QList<AclEntry> acl; // empty where the entry has no ACL
     bool aclUnreadable = false;
     bool onFuse = false;
     std::optional<unsigned> fuseUser; // who runs that FUSE file system, where it could be found
-    bool belowIsOwn = false; // the entry under this folder on the path belongs to the runner or root
+    bool belowIsOwn = false;          // the entry under this folder on the path belongs to the runner or root
 };
 
 // The users of a group, by its primary and supplementary members; nullopt where the group

@@ -96,8 +96,8 @@ PathEntry entryOf(int fd, const struct stat &st, bool belowIsOwn)
     entry.mode = unsigned(st.st_mode);
     entry.belowIsOwn = belowIsOwn;
     QByteArray acl(1024, '\0');
-    const ssize_t n = ::getxattr(throughHandle(fd).constData(), "system.posix_acl_access", acl.data(),
-                                 size_t(acl.size()));
+    const ssize_t n
+        = ::getxattr(throughHandle(fd).constData(), "system.posix_acl_access", acl.data(), size_t(acl.size()));
     if (n >= 0) {
         const std::optional<QList<AclEntry>> entries = ParseAccessAcl(acl.left(n));
         entry.aclUnreadable = !entries;

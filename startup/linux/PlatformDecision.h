@@ -7,12 +7,12 @@
 // plugin, as it reads it.
 struct PlatformEnvironment
 {
-    QByteArray platform;       // QT_QPA_PLATFORM
+    QByteArray platform;         // QT_QPA_PLATFORM
     bool waylandDisplay = false; // WAYLAND_DISPLAY set, even empty
-    QByteArray waylandName;    // WAYLAND_DISPLAY's value
-    bool waylandSocket = false; // WAYLAND_SOCKET set: a connection handed down, only Qt's to use
-    QByteArray sessionType;    // XDG_SESSION_TYPE
-    QByteArray display;        // DISPLAY's value
+    QByteArray waylandName;      // WAYLAND_DISPLAY's value
+    bool waylandSocket = false;  // WAYLAND_SOCKET set: a connection handed down, only Qt's to use
+    QByteArray sessionType;      // XDG_SESSION_TYPE
+    QByteArray display;          // DISPLAY's value
 
     static PlatformEnvironment ofProcess();
 };
@@ -25,10 +25,10 @@ struct PlatformProbes
     // sway), KDE's older server-decoration protocol alone, or neither (mutter, weston).
     enum class FrameProtocol { None, KdeOnly, Xdg };
     Compositor compositor = Compositor::Refused; // a connection taken and a round trip answered
-    FrameProtocol frames = FrameProtocol::None; // as the compositor listed its globals then
-    bool egl = false;        // EGL initialises on that display
-    bool keys = false;       // xkbcommon finds its keyboard descriptions
-    bool xAnswers = false;   // the X server that DISPLAY names takes a connection
+    FrameProtocol frames = FrameProtocol::None;  // as the compositor listed its globals then
+    bool egl = false;                            // EGL initialises on that display
+    bool keys = false;                           // xkbcommon finds its keyboard descriptions
+    bool xAnswers = false;                       // the X server that DISPLAY names takes a connection
 };
 
 // Whose frame Qt's Wayland client draws where the compositor draws none. The system's Qt 6.4

@@ -65,10 +65,9 @@ bool eglWorks(void *display)
         return false;
     const char *extensions = queryString(nullptr, EGL_EXTENSIONS);
     const bool byPlatform = platformDisplay && extensions
-                            && (std::strstr(extensions, "EGL_KHR_platform_wayland")
-                                || std::strstr(extensions, "EGL_EXT_platform_wayland"));
-    EGLDisplay eglDisplay = byPlatform ? platformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr)
-                                       : nativeDisplay(display);
+        && (std::strstr(extensions, "EGL_KHR_platform_wayland") || std::strstr(extensions, "EGL_EXT_platform_wayland"));
+    EGLDisplay eglDisplay
+        = byPlatform ? platformDisplay(EGL_PLATFORM_WAYLAND_KHR, display, nullptr) : nativeDisplay(display);
     EGLint major = 0;
     EGLint minor = 0;
     if (!eglDisplay || !initialize(eglDisplay, &major, &minor))
@@ -97,8 +96,7 @@ bool xServerAnswers()
 
 void say(int fd, char what)
 {
-    while (::write(fd, &what, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(fd, &what, 1) < 0 && errno == EINTR) {}
 }
 
 // The child's side: connects where Qt's Wayland plugin would, waits for the compositor's
@@ -134,7 +132,10 @@ void say(int fd, char what)
         frames = globals.found();
     }
     say(out, CompositorAnswers);
-    say(out, frames == FrameProtocol::Xdg ? FramesByXdg : frames == FrameProtocol::KdeOnly ? FramesByKdeOnly : FramesByClients);
+    say(out,
+        frames == FrameProtocol::Xdg           ? FramesByXdg
+            : frames == FrameProtocol::KdeOnly ? FramesByKdeOnly
+                                               : FramesByClients);
     const bool egl = eglWorks(display);
     say(out, egl ? EglWorks : EglFails);
     disconnect(display);
@@ -205,8 +206,7 @@ PlatformProbes ProbeDisplays(const PlatformEnvironment &env, bool keys, int time
     }
     ::close(pipe[0]);
     ::kill(child, SIGKILL);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     // A compositor that answered once and then not while EGL asked is silent as well.
     if (said.contains(CompositorAnswers) && (said.contains(EglWorks) || said.contains(EglFails)))
         probes.compositor = PlatformProbes::Compositor::Answers;

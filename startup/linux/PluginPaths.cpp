@@ -50,12 +50,11 @@ void RestrictPluginPaths(const QByteArray &exeFolder)
     if (const QString own = QDir(QFile::decodeName(exeFolder)).canonicalPath(); !own.isEmpty())
         foreign.append(own);
     foreign.append(relativeEntriesResolved());
-    SetPluginPathsBeforeApplication(foreign, [&](const QStringList &paths) {
-        return KeptPluginPaths(paths, foreign);
-    });
+    SetPluginPathsBeforeApplication(foreign, [&](const QStringList &paths) { return KeptPluginPaths(paths, foreign); });
 
     const QByteArray platformPath = qgetenv(PlatformPathVariable);
-    const QByteArray kept = KeptPlatformPluginPath(platformPath, QDir(QFile::decodeName(platformPath)).canonicalPath(), foreign);
+    const QByteArray kept
+        = KeptPlatformPluginPath(platformPath, QDir(QFile::decodeName(platformPath)).canonicalPath(), foreign);
     if (kept.isEmpty())
         qunsetenv(PlatformPathVariable);
     else

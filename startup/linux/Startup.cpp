@@ -21,7 +21,8 @@ bool pathIsOwn(const char *program, const QByteArray &pinnedFolder)
     const std::optional<PathVerdict> verdict = FirstEntryOthersMayChange(pinnedFolder);
     if (!verdict)
         return true;
-    std::fprintf(stderr, "%s: another user may change %s (%s), and Qt would load plugins by its name: "
+    std::fprintf(stderr,
+                 "%s: another user may change %s (%s), and Qt would load plugins by its name: "
                  "start the one-file build (ulk-lev-selector-linux-x86_64) in such a folder\n",
                  program, verdict->path.constData(), qUtf8Printable(verdict->why));
     return false;
@@ -36,8 +37,10 @@ bool PrepareStartup(const char *argv0, const QByteArray &exeFolder, const QByteA
     // The list goes beside the executable and nowhere else: without that folder there is no
     // place to write it, and the window would only fail at Apply.
     if (pinnedFolder.isEmpty()) {
-        std::fprintf(stderr, "%s: the folder that holds it cannot be found (its file was removed, "
-                     "or it was not started from a file)\n", program);
+        std::fprintf(stderr,
+                     "%s: the folder that holds it cannot be found (its file was removed, "
+                     "or it was not started from a file)\n",
+                     program);
         return false;
     }
     // Every Qt program has fontconfig look up a font set named ":/non-existent", relative to

@@ -53,9 +53,8 @@ void ReportStartupFailure(const char *program, const QString &fatal, const QList
             missing.append(named(m.text, PluginNotFound.size()));
         unreachable.append(unreachablePlatform(m));
     }
-    const bool noneAnswered = std::all_of(tried.cbegin(), tried.cend(), [&](const QString &p) {
-        return unreachable.contains(p);
-    });
+    const bool noneAnswered
+        = std::all_of(tried.cbegin(), tried.cend(), [&](const QString &p) { return unreachable.contains(p); });
     if (noneAnswered && missing.contains(QLatin1String("wayland")) && WaylandCompositorAnswers()) {
         std::fprintf(stderr, "%s: Qt's Wayland platform plugin is missing (Debian's package qt6-wayland)\n", program);
         return;
@@ -65,10 +64,10 @@ void ReportStartupFailure(const char *program, const QString &fatal, const QList
         return;
     }
     for (const HeldMessage &m : std::as_const(heldMessages)) {
-        const bool loaderFailure = m.category == LibraryCategory && m.text.contains(QLatin1String("Cannot load library"));
+        const bool loaderFailure
+            = m.category == LibraryCategory && m.text.contains(QLatin1String("Cannot load library"));
         if (m.type != QtDebugMsg || loaderFailure)
             std::fprintf(stderr, "%s: %s\n", program, qUtf8Printable(m.text));
     }
     std::fprintf(stderr, "%s: %s\n", program, qUtf8Printable(fatal.section(QLatin1Char('\n'), 0, 0)));
 }
-

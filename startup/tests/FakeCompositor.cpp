@@ -149,6 +149,5 @@ FakeCompositor::~FakeCompositor()
     if (FChild <= 0)
         return;
     ::kill(FChild, SIGKILL);
-    while (::waitpid(FChild, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(FChild, nullptr, 0) < 0 && errno == EINTR) {}
 }

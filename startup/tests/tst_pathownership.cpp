@@ -33,11 +33,16 @@ constexpr unsigned folder = 0040000;
 std::optional<QList<unsigned>> members(unsigned gid)
 {
     switch (gid) {
-    case 0: return QList<unsigned>{0};
-    case aliceGroup: return QList<unsigned>{alice};
-    case gamers: return QList<unsigned>{alice, mallory};
-    case emptyGroup: return QList<unsigned>();
-    default: return std::nullopt;
+    case 0:
+        return QList<unsigned>{0};
+    case aliceGroup:
+        return QList<unsigned>{alice};
+    case gamers:
+        return QList<unsigned>{alice, mallory};
+    case emptyGroup:
+        return QList<unsigned>();
+    default:
+        return std::nullopt;
     }
 }
 
@@ -87,8 +92,7 @@ void tst_PathOwnership::whyOthersMayChange_data()
         << entry(mallory, gamers, 0755) << alice << QStringLiteral("it belongs to user 1001");
     QTest::newRow("root in another user's folder")
         << entry(alice, aliceGroup, 0700) << 0u << QStringLiteral("it belongs to user 1000");
-    QTest::newRow("a private group of the runner alone may write")
-        << entry(alice, aliceGroup, 0775) << alice << nobody;
+    QTest::newRow("a private group of the runner alone may write") << entry(alice, aliceGroup, 0775) << alice << nobody;
     QTest::newRow("root's group may write, root running") << entry(0, 0, 0775) << 0u << nobody;
     QTest::newRow("a shared group may write")
         << entry(0, gamers, 02775) << alice << QStringLiteral("group 60 may write it, and it has other members");
@@ -98,19 +102,16 @@ void tst_PathOwnership::whyOthersMayChange_data()
     QTest::newRow("a group with no members may write (setgid programs may)")
         << entry(0, emptyGroup, 02775) << alice << QStringLiteral("group 50 may write it, and it has other members");
     QTest::newRow("a shared group without write") << entry(alice, gamers, 02755) << alice << nobody;
-    QTest::newRow("every user may write")
-        << entry(0, 0, 0777) << alice << QStringLiteral("every user may write it");
-    QTest::newRow("sticky, the entry under it the runner's")
-        << below(entry(0, 0, 01777), true) << alice << nobody;
+    QTest::newRow("every user may write") << entry(0, 0, 0777) << alice << QStringLiteral("every user may write it");
+    QTest::newRow("sticky, the entry under it the runner's") << below(entry(0, 0, 01777), true) << alice << nobody;
     QTest::newRow("sticky, the entry under it another user's")
         << below(entry(0, 0, 01777), false) << alice << QStringLiteral("every user may write it");
     QTest::newRow("sticky and group-writable, the entry under it the runner's")
         << below(entry(0, gamers, 03775), true) << alice << nobody;
     QTest::newRow("not sticky, the entry under it the runner's")
         << below(entry(0, 0, 0777), true) << alice << QStringLiteral("every user may write it");
-    QTest::newRow("ACL: another user may write")
-        << entry(alice, aliceGroup, 0775, acl({{AclEntry::User, 07, mallory}})) << alice
-        << QStringLiteral("user 1001 may write it");
+    QTest::newRow("ACL: another user may write") << entry(alice, aliceGroup, 0775, acl({{AclEntry::User, 07, mallory}}))
+                                                 << alice << QStringLiteral("user 1001 may write it");
     QTest::newRow("ACL: another user's write masked off")
         << entry(alice, aliceGroup, 0755, acl({{AclEntry::User, 07, mallory}}, 05)) << alice << nobody;
     QTest::newRow("ACL: the runner named")
@@ -120,21 +121,19 @@ void tst_PathOwnership::whyOthersMayChange_data()
         << QStringLiteral("group 60 may write it, and it has other members");
     QTest::newRow("ACL: the mask's group bits, the owning group read-only")
         << entry(alice, gamers, 0775, acl({{AclEntry::User, 07, alice}})) << alice << nobody;
-    QTest::newRow("ACL: every user may write")
-        << entry(alice, aliceGroup, 0757, {{AclEntry::UserObj, 07, 0}, {AclEntry::GroupObj, 05, 0},
-                                           {AclEntry::Other, 07, 0}, {AclEntry::Mask, 05, 0}})
-        << alice << QStringLiteral("every user may write it");
+    QTest::newRow("ACL: every user may write") << entry(
+        alice, aliceGroup, 0757,
+        {{AclEntry::UserObj, 07, 0}, {AclEntry::GroupObj, 05, 0}, {AclEntry::Other, 07, 0}, {AclEntry::Mask, 05, 0}})
+                                               << alice << QStringLiteral("every user may write it");
     PathEntry unreadable = entry(alice, aliceGroup, 0755);
     unreadable.aclUnreadable = true;
     QTest::newRow("an ACL that cannot be read") << unreadable << alice << QStringLiteral("its ACL cannot be read");
     QTest::newRow("FUSE run by the runner") << onFuse(entry(alice, aliceGroup, 0755), alice) << alice << nobody;
     QTest::newRow("FUSE run by root") << onFuse(entry(alice, aliceGroup, 0755), 0u) << alice << nobody;
-    QTest::newRow("FUSE run by another user")
-        << onFuse(entry(alice, aliceGroup, 0755), mallory) << alice
-        << QStringLiteral("it lies on a FUSE file system run by another user");
-    QTest::newRow("FUSE run by someone unknown")
-        << onFuse(entry(alice, aliceGroup, 0755), std::nullopt) << alice
-        << QStringLiteral("it lies on a FUSE file system run by another user");
+    QTest::newRow("FUSE run by another user") << onFuse(entry(alice, aliceGroup, 0755), mallory) << alice
+                                              << QStringLiteral("it lies on a FUSE file system run by another user");
+    QTest::newRow("FUSE run by someone unknown") << onFuse(entry(alice, aliceGroup, 0755), std::nullopt) << alice
+                                                 << QStringLiteral("it lies on a FUSE file system run by another user");
 }
 
 void tst_PathOwnership::whyOthersMayChange()
@@ -202,12 +201,12 @@ void tst_PathOwnership::fuseUser()
     QFETCH(QByteArray, device);
     QFETCH(bool, known);
     QFETCH(unsigned, user);
-    const QByteArray mountinfo =
-        "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-        "90 22 0:52 / /srv/games rw,nosuid,nodev - fuse.sshfs mallory@host:/g rw,user_id=1001,group_id=1001\n"
-        "91 22 0:53 / /mnt/usb rw,nosuid shared:40 master:2 - fuseblk /dev/sdb1 rw,user_id=0,group_id=0,allow_other\n"
-        "92 22 0:54 / /mnt/odd rw - fuse.odd odd rw,default_permissions\n"
-        "93 22 0:55 / /mnt/8:1 rw - tmpfs 8:1 rw,user_id=7\n";
+    const QByteArray mountinfo
+        = "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+          "90 22 0:52 / /srv/games rw,nosuid,nodev - fuse.sshfs mallory@host:/g rw,user_id=1001,group_id=1001\n"
+          "91 22 0:53 / /mnt/usb rw,nosuid shared:40 master:2 - fuseblk /dev/sdb1 rw,user_id=0,group_id=0,allow_other\n"
+          "92 22 0:54 / /mnt/odd rw - fuse.odd odd rw,default_permissions\n"
+          "93 22 0:55 / /mnt/8:1 rw - tmpfs 8:1 rw,user_id=7\n";
     const std::optional<unsigned> found = FuseUser(mountinfo, device);
     QCOMPARE(found.has_value(), known);
     if (known)

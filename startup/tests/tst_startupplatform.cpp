@@ -38,30 +38,31 @@ void tst_StartupPlatform::qtPlatformOrder_data()
     QTest::addColumn<QByteArray>("order");
     QTest::addColumn<bool>("waylandFirst");
 
-    QTest::newRow("nothing set: X, Qt's default") << QByteArray() << false << QByteArray() << QByteArray("xcb") << false;
+    QTest::newRow("nothing set: X, Qt's default")
+        << QByteArray() << false << QByteArray() << QByteArray("xcb") << false;
     QTest::newRow("WAYLAND_DISPLAY set") << QByteArray() << true << QByteArray() << QByteArray("wayland;xcb") << true;
-    QTest::newRow("WAYLAND_DISPLAY set in an X11 session") << QByteArray() << true << QByteArray("x11")
-                                                           << QByteArray("wayland;xcb") << true;
-    QTest::newRow("session type wayland alone") << QByteArray() << false << QByteArray("wayland")
-                                                << QByteArray("wayland;xcb") << true;
-    QTest::newRow("session type Wayland: compared exactly") << QByteArray() << false << QByteArray("Wayland")
-                                                            << QByteArray("xcb") << false;
-    QTest::newRow("QT_QPA_PLATFORM=xcb over WAYLAND_DISPLAY") << QByteArray("xcb") << true << QByteArray("wayland")
-                                                              << QByteArray("xcb") << false;
-    QTest::newRow("QT_QPA_PLATFORM=Wayland: any case") << QByteArray("Wayland") << false << QByteArray()
-                                                       << QByteArray("wayland") << true;
-    QTest::newRow("QT_QPA_PLATFORM=WAYLAND;XCB") << QByteArray("WAYLAND;XCB") << false << QByteArray()
-                                                 << QByteArray("wayland;xcb") << true;
-    QTest::newRow("QT_QPA_PLATFORM with arguments") << QByteArray("wayland:nodecorations;xcb:x=1") << false
-                                                    << QByteArray() << QByteArray("wayland;xcb") << true;
-    QTest::newRow("QT_QPA_PLATFORM with empty entries first") << QByteArray(";;wAyLaNd") << false << QByteArray()
-                                                              << QByteArray("wayland") << true;
-    QTest::newRow("QT_QPA_PLATFORM with an empty name before arguments") << QByteArray(":wayland") << false
-                                                                         << QByteArray() << QByteArray("wayland") << true;
-    QTest::newRow("QT_QPA_PLATFORM=wayland-egl") << QByteArray("wayland-egl") << false << QByteArray()
-                                                 << QByteArray("wayland-egl") << true;
-    QTest::newRow("QT_QPA_PLATFORM=xcb;wayland: X first") << QByteArray("xcb;wayland") << true << QByteArray()
-                                                          << QByteArray("xcb;wayland") << false;
+    QTest::newRow("WAYLAND_DISPLAY set in an X11 session")
+        << QByteArray() << true << QByteArray("x11") << QByteArray("wayland;xcb") << true;
+    QTest::newRow("session type wayland alone")
+        << QByteArray() << false << QByteArray("wayland") << QByteArray("wayland;xcb") << true;
+    QTest::newRow("session type Wayland: compared exactly")
+        << QByteArray() << false << QByteArray("Wayland") << QByteArray("xcb") << false;
+    QTest::newRow("QT_QPA_PLATFORM=xcb over WAYLAND_DISPLAY")
+        << QByteArray("xcb") << true << QByteArray("wayland") << QByteArray("xcb") << false;
+    QTest::newRow("QT_QPA_PLATFORM=Wayland: any case")
+        << QByteArray("Wayland") << false << QByteArray() << QByteArray("wayland") << true;
+    QTest::newRow("QT_QPA_PLATFORM=WAYLAND;XCB")
+        << QByteArray("WAYLAND;XCB") << false << QByteArray() << QByteArray("wayland;xcb") << true;
+    QTest::newRow("QT_QPA_PLATFORM with arguments")
+        << QByteArray("wayland:nodecorations;xcb:x=1") << false << QByteArray() << QByteArray("wayland;xcb") << true;
+    QTest::newRow("QT_QPA_PLATFORM with empty entries first")
+        << QByteArray(";;wAyLaNd") << false << QByteArray() << QByteArray("wayland") << true;
+    QTest::newRow("QT_QPA_PLATFORM with an empty name before arguments")
+        << QByteArray(":wayland") << false << QByteArray() << QByteArray("wayland") << true;
+    QTest::newRow("QT_QPA_PLATFORM=wayland-egl")
+        << QByteArray("wayland-egl") << false << QByteArray() << QByteArray("wayland-egl") << true;
+    QTest::newRow("QT_QPA_PLATFORM=xcb;wayland: X first")
+        << QByteArray("xcb;wayland") << true << QByteArray() << QByteArray("xcb;wayland") << false;
 }
 
 void tst_StartupPlatform::qtPlatformOrder()
@@ -125,12 +126,15 @@ void tst_StartupPlatform::choosePlatform_data()
         << x11 << found(Compositor::Refused, false, false, false) << plain << Kind::QtsChoice << QByteArray();
     QTest::newRow("Wayland with EGL and keys: Qt's choice")
         << waylandSession() << found(answers, true, true, false) << plain << Kind::QtsChoice << QByteArray();
-    QTest::newRow("no EGL, X answers: X") << waylandSession() << found(answers, false, true, true) << plain << Kind::X << QByteArray();
-    QTest::newRow("no keys, X answers: X") << waylandSession() << found(answers, true, false, true) << plain << Kind::X << QByteArray();
+    QTest::newRow("no EGL, X answers: X")
+        << waylandSession() << found(answers, false, true, true) << plain << Kind::X << QByteArray();
+    QTest::newRow("no keys, X answers: X")
+        << waylandSession() << found(answers, true, false, true) << plain << Kind::X << QByteArray();
     QTest::newRow("neither EGL nor keys, X answers: X")
         << waylandSession() << found(answers, false, false, true) << plain << Kind::X << QByteArray();
     QTest::newRow("no EGL, no X named: Wayland all the same")
-        << waylandSession(QByteArray()) << found(answers, false, true, false) << plain << Kind::QtsChoice << QByteArray();
+        << waylandSession(QByteArray()) << found(answers, false, true, false) << plain << Kind::QtsChoice
+        << QByteArray();
     QTest::newRow("no EGL, the X display named does not answer: Wayland all the same")
         << waylandSession(":91") << found(answers, false, true, false) << plain << Kind::QtsChoice << QByteArray();
     QTest::newRow("no keys, no X named: refused")
@@ -139,7 +143,8 @@ void tst_StartupPlatform::choosePlatform_data()
         << waylandSession(":91") << found(answers, true, false, false) << plain << Kind::Refused
         << keysMissing + ", and the X display :91 does not answer";
     QTest::newRow("no compositor takes the connection: Qt's choice")
-        << waylandSession() << found(Compositor::Refused, false, false, false) << plain << Kind::QtsChoice << QByteArray();
+        << waylandSession() << found(Compositor::Refused, false, false, false) << plain << Kind::QtsChoice
+        << QByteArray();
     QTest::newRow("a compositor that never answers: refused, naming its socket")
         << waylandSession() << found(Compositor::Silent, false, true, true) << plain << Kind::Refused
         << QByteArray("the Wayland compositor wayland-1 does not answer");
@@ -184,7 +189,8 @@ void tst_StartupPlatform::choosePlatform_data()
     QTest::newRow("no frames from the compositor, the X display named does not answer: Qt's frame")
         << waylandSession(":91") << found(answers, true, true, false) << plain << Kind::QtsChoice << QByteArray();
     QTest::newRow("no frames from the compositor, no X named: Qt's frame")
-        << waylandSession(QByteArray()) << found(answers, true, true, false) << plain << Kind::QtsChoice << QByteArray();
+        << waylandSession(QByteArray()) << found(answers, true, true, false) << plain << Kind::QtsChoice
+        << QByteArray();
     QTest::newRow("xdg-decoration offered (KWin, sway), X answers: Wayland, framed by the compositor")
         << waylandSession() << found(answers, true, true, true, FrameProtocol::Xdg) << plain << Kind::QtsChoice
         << QByteArray();
@@ -192,11 +198,13 @@ void tst_StartupPlatform::choosePlatform_data()
         << waylandSession() << found(answers, true, true, true, FrameProtocol::KdeOnly) << plain << Kind::X
         << QByteArray();
     QTest::newRow("xdg-decoration offered, no keys, X answers: X for the keys")
-        << waylandSession() << found(answers, true, false, true, FrameProtocol::Xdg) << plain << Kind::X << QByteArray();
+        << waylandSession() << found(answers, true, false, true, FrameProtocol::Xdg) << plain << Kind::X
+        << QByteArray();
     QTest::newRow("no frames from the compositor, no keys, X answers, one-file build: X for the keys")
         << waylandSession() << found(answers, true, false, true) << carried << Kind::X << QByteArray();
     QTest::newRow("no frames from the compositor, no keys, no X, one-file build: refused")
-        << waylandSession(QByteArray()) << found(answers, true, false, false) << carried << Kind::Refused << keysMissing;
+        << waylandSession(QByteArray()) << found(answers, true, false, false) << carried << Kind::Refused
+        << keysMissing;
     QTest::newRow("session type wayland at the default socket, no frames, X answers: X")
         << sessionOnly << found(answers, true, true, true) << plain << Kind::X << QByteArray();
 
@@ -299,7 +307,8 @@ void tst_StartupPlatform::probeGivesUpOnSilentCompositor()
     ::close(listener);
     QCOMPARE(probes.compositor, Compositor::Silent);
     QVERIFY2(took >= 450 && took < 3000, qPrintable(QString::number(took)));
-    QCOMPARE(ChoosePlatform(env, probes, QtFrame::System).reason, QByteArray("the Wayland compositor silent does not answer"));
+    QCOMPARE(ChoosePlatform(env, probes, QtFrame::System).reason,
+             QByteArray("the Wayland compositor silent does not answer"));
 }
 
 void tst_StartupPlatform::probeFindsNoCompositor()

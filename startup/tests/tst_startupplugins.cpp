@@ -51,8 +51,10 @@ void tst_StartupPlugins::keptPluginPaths_data()
     const QString cwd = QStringLiteral("/home/player");
     const QString user = QStringLiteral("/home/player/plugins");
     QTest::newRow("Qt's folder alone") << QStringList{qt} << QStringList{cwd, game} << QStringList{qt};
-    QTest::newRow("the executable's folder taken out") << QStringList{qt, game} << QStringList{cwd, game} << QStringList{qt};
-    QTest::newRow("the current directory taken out") << QStringList{cwd, qt} << QStringList{cwd, game} << QStringList{qt};
+    QTest::newRow("the executable's folder taken out")
+        << QStringList{qt, game} << QStringList{cwd, game} << QStringList{qt};
+    QTest::newRow("the current directory taken out")
+        << QStringList{cwd, qt} << QStringList{cwd, game} << QStringList{qt};
     QTest::newRow("a folder of the user's kept, in its place")
         << QStringList{user, qt, game} << QStringList{cwd, game} << QStringList{user, qt};
     QTest::newRow("relative and empty entries taken out")
@@ -79,12 +81,15 @@ void tst_StartupPlugins::keptPlatformPluginPath_data()
     QTest::addColumn<QByteArray>("kept");
 
     QTest::newRow("unset") << QByteArray() << QString() << QByteArray();
-    QTest::newRow("the executable's folder") << QByteArray("/games/ulk/") << QStringLiteral("/games/ulk") << QByteArray();
+    QTest::newRow("the executable's folder")
+        << QByteArray("/games/ulk/") << QStringLiteral("/games/ulk") << QByteArray();
     QTest::newRow("a link to the executable's folder")
         << QByteArray("/home/player/link") << QStringLiteral("/games/ulk") << QByteArray();
-    QTest::newRow("the current directory") << QByteArray("/home/player") << QStringLiteral("/home/player") << QByteArray();
+    QTest::newRow("the current directory")
+        << QByteArray("/home/player") << QStringLiteral("/home/player") << QByteArray();
     QTest::newRow("relative") << QByteArray("platforms") << QStringLiteral("/home/player/platforms") << QByteArray();
-    QTest::newRow("relative to the current directory itself") << QByteArray(".") << QStringLiteral("/home/player") << QByteArray();
+    QTest::newRow("relative to the current directory itself")
+        << QByteArray(".") << QStringLiteral("/home/player") << QByteArray();
     QTest::newRow("no folder there") << QByteArray("/nowhere") << QString() << QByteArray();
     QTest::newRow("a folder of the user's, by its canonical path")
         << QByteArray("/home/player/qt//platforms/") << QStringLiteral("/home/player/qt/platforms")
@@ -119,15 +124,15 @@ void tst_StartupPlugins::foldersQtIsLeftWith_data()
     const QString sub = QStringLiteral("{cwd}/sub");
     QTest::newRow("nothing named: no executable's folder, no current directory")
         << QString() << QString() << QStringList() << QStringList{exe, cwd} << QString();
-    QTest::newRow("QT_PLUGIN_PATH naming the executable's folder") << exe << QString() << QStringList()
-                                                                   << QStringList{exe, cwd} << QString();
-    QTest::newRow("QT_PLUGIN_PATH naming the current directory") << cwd << QString() << QStringList()
-                                                                 << QStringList{exe, cwd} << QString();
-    QTest::newRow("QT_PLUGIN_PATH's relative entries") << QStringLiteral(".:sub") << QString() << QStringList()
-                                                       << QStringList{exe, cwd, sub} << QString();
-    QTest::newRow("QT_PLUGIN_PATH naming a folder of the user's") << QStringLiteral("{user}:{exe}:sub") << QString()
-                                                                  << QStringList{user} << QStringList{exe, cwd, sub}
-                                                                  << QString();
+    QTest::newRow("QT_PLUGIN_PATH naming the executable's folder")
+        << exe << QString() << QStringList() << QStringList{exe, cwd} << QString();
+    QTest::newRow("QT_PLUGIN_PATH naming the current directory")
+        << cwd << QString() << QStringList() << QStringList{exe, cwd} << QString();
+    QTest::newRow("QT_PLUGIN_PATH's relative entries")
+        << QStringLiteral(".:sub") << QString() << QStringList() << QStringList{exe, cwd, sub} << QString();
+    QTest::newRow("QT_PLUGIN_PATH naming a folder of the user's")
+        << QStringLiteral("{user}:{exe}:sub") << QString() << QStringList{user} << QStringList{exe, cwd, sub}
+        << QString();
     QTest::newRow("QT_QPA_PLATFORM_PLUGIN_PATH naming the executable's folder")
         << QString() << QStringLiteral("{exe}/") << QStringList() << QStringList{exe, cwd} << QString();
     QTest::newRow("QT_QPA_PLATFORM_PLUGIN_PATH naming a link to it")

@@ -21,7 +21,10 @@ enum { Left = 1, Right = 1, Top = 20, Bottom = 1, MaxClients = 64 };
 static xcb_connection_t *c;
 static xcb_window_t root;
 static xcb_atom_t frameExtents, requestFrameExtents;
-static struct { xcb_window_t client, frame; } clients[MaxClients];
+static struct
+{
+    xcb_window_t client, frame;
+} clients[MaxClients];
 static int clientCount;
 
 static xcb_atom_t atom(const char *name)
@@ -113,8 +116,8 @@ static void configure(const xcb_configure_request_event_t *e)
     if (!frame) {
         uint32_t values[7];
         int n = 0;
-        const uint16_t mask = e->value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                                               | XCB_CONFIG_WINDOW_HEIGHT);
+        const uint16_t mask = e->value_mask
+            & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT);
         if (mask & XCB_CONFIG_WINDOW_X)
             values[n++] = (uint32_t)e->x;
         if (mask & XCB_CONFIG_WINDOW_Y)
@@ -150,7 +153,8 @@ int main(int argc, char **argv)
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     root = screen->root;
     const uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
-    xcb_generic_error_t *error = xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, mask));
+    xcb_generic_error_t *error
+        = xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, mask));
     if (error) {
         fprintf(stderr, "earlywm: another window manager runs\n");
         return 1;

@@ -37,8 +37,8 @@ static void planted_record(const char *kind)
     exe[n < 0 ? 0 : n] = '\0';
     char line[9000];
     int length = snprintf(line, sizeof line, "%s\t%s\t%s\t%u\n", kind,
-                          dladdr((void *)&planted_record, &self) && self.dli_fname ? self.dli_fname : "?",
-                          exe, (unsigned)getuid());
+                          dladdr((void *)&planted_record, &self) && self.dli_fname ? self.dli_fname : "?", exe,
+                          (unsigned)getuid());
     if (length > 0)
         (void)!write(fd, line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
     close(fd);

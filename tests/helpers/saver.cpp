@@ -29,9 +29,11 @@ namespace {
 QString listText(const QString &which)
 {
     if (which == QLatin1String("A"))
-        return QStringLiteral("\"BRAZIL\"\r\n\"JAPAN\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n");
-    return QStringLiteral("\"CHILLY INTERNATIONAL\"\r\n\"VEGAS RUNWAY\"\r\n\"WOODY GLEN\"\r\n\"DEATHVALLEY\"\r\n"
-                          "\"ITALY\"\r\n\"JUNKYARD\"\r\n\"LOCH NESS\"\r\n\"SPACE SPEEDWAY\"\r\n\"QUARRY\"\r\n\"STEELWORKS\"\r\n");
+        return QStringLiteral("\"BRAZIL\"\r\n\"JAPAN\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\"\r\n\"Empty\""
+                              "\r\n\"Empty\"\r\n");
+    return QStringLiteral(
+        "\"CHILLY INTERNATIONAL\"\r\n\"VEGAS RUNWAY\"\r\n\"WOODY GLEN\"\r\n\"DEATHVALLEY\"\r\n"
+        "\"ITALY\"\r\n\"JUNKYARD\"\r\n\"LOCH NESS\"\r\n\"SPACE SPEEDWAY\"\r\n\"QUARRY\"\r\n\"STEELWORKS\"\r\n");
 }
 
 // Saves the list the given number of times; returns the first error, or an empty string.

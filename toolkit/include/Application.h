@@ -38,8 +38,7 @@ public:
 
     // Makes a form owned by the application; the first one becomes the main form. ref points
     // to it while it is built, and is reset to nullptr if building it fails.
-    template <class T>
-    void CreateForm(T *&ref)
+    template <class T> void CreateForm(T *&ref)
     {
         ref = nullptr;
         try {

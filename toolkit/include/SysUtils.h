@@ -20,12 +20,12 @@ private:
     QByteArray FWhat;
 };
 
-#define DECLARE_ERROR_KIND(Kind, Base)                                   \
-    class Kind : public Base                                             \
-    {                                                                    \
-    public:                                                              \
-        using Base::Base;                                                \
-        const char *ClassName() const override { return #Kind; }         \
+#define DECLARE_ERROR_KIND(Kind, Base) \
+    class Kind : public Base \
+    { \
+    public: \
+        using Base::Base; \
+        const char *ClassName() const override { return #Kind; } \
     };
 
 // Silent: the display of unhandled errors shows nothing for it.

@@ -26,18 +26,30 @@ void tst_ErrorDisplay::fullStop_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Erreur d'écriture dans le flux" << "Erreur d'écriture dans le flux.";
-    QTest::newRow("digit") << "Erreur E/S 5" << "Erreur E/S 5.";
-    QTest::newRow("question mark") << "Vraiment?" << "Vraiment?.";
-    QTest::newRow("colon") << "Cause :" << "Cause :.";
-    QTest::newRow("full stop") << "Fini." << "Fini.";
-    QTest::newRow("exclamation mark") << "Fini!" << "Fini!";
-    QTest::newRow("closing parenthesis") << "(code 5)" << "(code 5)";
-    QTest::newRow("comma") << "a," << "a,";
-    QTest::newRow("blank") << "fin " << "fin ";
-    QTest::newRow("slash, just after the full stop") << "a/" << "a/.";
-    QTest::newRow("accented letter") << "créé" << "créé.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Erreur d'écriture dans le flux"
+                            << "Erreur d'écriture dans le flux.";
+    QTest::newRow("digit") << "Erreur E/S 5"
+                           << "Erreur E/S 5.";
+    QTest::newRow("question mark") << "Vraiment?"
+                                   << "Vraiment?.";
+    QTest::newRow("colon") << "Cause :"
+                           << "Cause :.";
+    QTest::newRow("full stop") << "Fini."
+                               << "Fini.";
+    QTest::newRow("exclamation mark") << "Fini!"
+                                      << "Fini!";
+    QTest::newRow("closing parenthesis") << "(code 5)"
+                                         << "(code 5)";
+    QTest::newRow("comma") << "a,"
+                           << "a,";
+    QTest::newRow("blank") << "fin "
+                           << "fin ";
+    QTest::newRow("slash, just after the full stop") << "a/"
+                                                     << "a/.";
+    QTest::newRow("accented letter") << "créé"
+                                     << "créé.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_ErrorDisplay::fullStop()
@@ -51,7 +63,8 @@ namespace {
 
 enum Error { WriteError, Abort, LibraryError };
 
-struct ShownBox {
+struct ShownBox
+{
     QString caption;
     QString text;
     QMessageBox::Icon icon;
@@ -109,24 +122,30 @@ void tst_ErrorDisplay::escapingErrorIsShownAndTheLoopGoesOn()
     });
 
     QStringList events;
-    QMetaObject::invokeMethod(&application, [&] {
-        try {
-            Dispatch([error] {
-                if (error == WriteError)
-                    throw EWriteError(Messages::WriteError());
-                if (error == Abort)
-                    throw EAbort(QStringLiteral("silent"));
-                throw std::length_error("vector");
-            });
-            events << QStringLiteral("handler returned");
-        } catch (...) {
-            events << QStringLiteral("error escaped");
-        }
-        QMetaObject::invokeMethod(&application, [&] {
-            events << QStringLiteral("later event, no box up: %1").arg(shownBox() ? "false" : "true");
-            application.Terminate();
-        }, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &application,
+        [&] {
+            try {
+                Dispatch([error] {
+                    if (error == WriteError)
+                        throw EWriteError(Messages::WriteError());
+                    if (error == Abort)
+                        throw EAbort(QStringLiteral("silent"));
+                    throw std::length_error("vector");
+                });
+                events << QStringLiteral("handler returned");
+            } catch (...) {
+                events << QStringLiteral("error escaped");
+            }
+            QMetaObject::invokeMethod(
+                &application,
+                [&] {
+                    events << QStringLiteral("later event, no box up: %1").arg(shownBox() ? "false" : "true");
+                    application.Terminate();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 
     application.Run();
 

@@ -49,11 +49,26 @@ void tst_LineList::add_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("position");
-    QTest::newRow("to an empty list") << "" << "A" << "A\r\n" << 1 << 0;
-    QTest::newRow("after a final CR LF") << "A\r\n" << "B" << "A\r\nB\r\n" << 2 << 1;
-    QTest::newRow("after a last line without CR LF") << "A" << "B" << "A\r\nB\r\n" << 2 << 1;
-    QTest::newRow("an empty line") << "A\r\n" << "" << "A\r\n\r\n" << 2 << 1;
-    QTest::newRow("text holding CR LF adds two lines") << "" << "X\r\nY" << "X\r\nY\r\n" << 2 << 0;
+    QTest::newRow("to an empty list") << ""
+                                      << "A"
+                                      << "A\r\n"
+                                      << 1 << 0;
+    QTest::newRow("after a final CR LF") << "A\r\n"
+                                         << "B"
+                                         << "A\r\nB\r\n"
+                                         << 2 << 1;
+    QTest::newRow("after a last line without CR LF") << "A"
+                                                     << "B"
+                                                     << "A\r\nB\r\n"
+                                                     << 2 << 1;
+    QTest::newRow("an empty line") << "A\r\n"
+                                   << ""
+                                   << "A\r\n\r\n"
+                                   << 2 << 1;
+    QTest::newRow("text holding CR LF adds two lines") << ""
+                                                       << "X\r\nY"
+                                                       << "X\r\nY\r\n"
+                                                       << 2 << 0;
 }
 
 void tst_LineList::add()
@@ -75,11 +90,16 @@ void tst_LineList::deleteFirstLine_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("text");
-    QTest::newRow("three lines") << "A\r\nB\r\nC\r\n" << "B\r\nC\r\n";
-    QTest::newRow("the only line, with CR LF") << "A\r\n" << "";
-    QTest::newRow("the only line, without CR LF") << "A" << "";
-    QTest::newRow("first of two, last without CR LF") << "A\r\nB" << "B\r\n";
-    QTest::newRow("empty list stays empty") << "" << "";
+    QTest::newRow("three lines") << "A\r\nB\r\nC\r\n"
+                                 << "B\r\nC\r\n";
+    QTest::newRow("the only line, with CR LF") << "A\r\n"
+                                               << "";
+    QTest::newRow("the only line, without CR LF") << "A"
+                                                  << "";
+    QTest::newRow("first of two, last without CR LF") << "A\r\nB"
+                                                      << "B\r\n";
+    QTest::newRow("empty list stays empty") << ""
+                                            << "";
 }
 
 void tst_LineList::deleteFirstLine()

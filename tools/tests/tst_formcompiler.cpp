@@ -46,30 +46,27 @@ void tst_FormCompiler::storedForm()
 {
     using namespace FormStream;
     QString error;
-    const QByteArray stream = compile(
-        "<ui version=\"4.0\"><class>Form1</class>\n"
-        "<widget class=\"TForm1\" name=\"Form1\">"
-        "<property name=\"Left\"><number>-2</number></property>"
-        "<property name=\"geometry\"><rect><width>3</width><x>1</x></rect></property>"
-        "<widget class=\"TImage\" name=\"I\"><property name=\"Picture\"><cstring>0aff</cstring></property>"
-        "<property name=\"Stretch\"><bool>true</bool></property></widget>"
-        "<property name=\"font\"><font><pointsize>8</pointsize><bold>false</bold></font></property>"
-        "<property name=\"alignment\"><set>A|B</set></property>"
-        "<property name=\"list\"><stringlist><string>é</string></stringlist></property>"
-        "<zorder>I</zorder></widget>"
-        "<tabstops><tabstop>I</tabstop></tabstops><connections/></ui>",
-        &error);
+    const QByteArray stream
+        = compile("<ui version=\"4.0\"><class>Form1</class>\n"
+                  "<widget class=\"TForm1\" name=\"Form1\">"
+                  "<property name=\"Left\"><number>-2</number></property>"
+                  "<property name=\"geometry\"><rect><width>3</width><x>1</x></rect></property>"
+                  "<widget class=\"TImage\" name=\"I\"><property name=\"Picture\"><cstring>0aff</cstring></property>"
+                  "<property name=\"Stretch\"><bool>true</bool></property></widget>"
+                  "<property name=\"font\"><font><pointsize>8</pointsize><bold>false</bold></font></property>"
+                  "<property name=\"alignment\"><set>A|B</set></property>"
+                  "<property name=\"list\"><stringlist><string>é</string></stringlist></property>"
+                  "<zorder>I</zorder></widget>"
+                  "<tabstops><tabstop>I</tabstop></tabstops><connections/></ui>",
+                  &error);
     QCOMPARE(error, QString());
-    const QByteArray expected =
-        QByteArray("ULKF") + char(Version) + str("TForm1") + str("Form1")
-        + char(Property) + str("Left") + char(Integer) + QByteArray("\xfe\xff\xff\xff", 4)
-        + char(Property) + str("geometry") + char(Rect) + QByteArray("\1\0\0\0\0\0\0\0\3\0\0\0\0\0\0\0", 16)
-        + char(Child) + str("TImage") + str("I")
-        + char(Property) + str("Picture") + char(Picture) + QByteArray("\2\0\0\0\x0a\xff", 6)
-        + char(Property) + str("Stretch") + char(Boolean) + char(1) + char(End)
-        + char(Property) + str("font") + char(Font) + char(PointSize | Bold) + QByteArray("\x08\0\0\0\0", 5)
-        + char(Property) + str("alignment") + char(Set) + str("A|B")
-        + char(Property) + str("list") + char(StringList) + QByteArray("\1\0\0\0", 4) + str("\xc3\xa9")
+    const QByteArray expected = QByteArray("ULKF") + char(Version) + str("TForm1") + str("Form1") + char(Property)
+        + str("Left") + char(Integer) + QByteArray("\xfe\xff\xff\xff", 4) + char(Property) + str("geometry")
+        + char(Rect) + QByteArray("\1\0\0\0\0\0\0\0\3\0\0\0\0\0\0\0", 16) + char(Child) + str("TImage") + str("I")
+        + char(Property) + str("Picture") + char(Picture) + QByteArray("\2\0\0\0\x0a\xff", 6) + char(Property)
+        + str("Stretch") + char(Boolean) + char(1) + char(End) + char(Property) + str("font") + char(Font)
+        + char(PointSize | Bold) + QByteArray("\x08\0\0\0\0", 5) + char(Property) + str("alignment") + char(Set)
+        + str("A|B") + char(Property) + str("list") + char(StringList) + QByteArray("\1\0\0\0", 4) + str("\xc3\xa9")
         + char(End) + QByteArray("\1\0\0\0", 4) + str("I");
     QCOMPARE(stream.toHex(' '), expected.toHex(' '));
 }
@@ -78,9 +75,9 @@ void tst_FormCompiler::refusals_data()
 {
     QTest::addColumn<QByteArray>("ui");
     QTest::addColumn<QString>("error");
-    QTest::newRow("a layout") << QByteArray("<ui>\n<widget class=\"TForm1\" name=\"Form1\">\n<layout class=\"QVBoxLayout\"/>"
-                                            "</widget></ui>")
-                              << "form.ui:3: element <layout> is not read";
+    QTest::newRow("a layout") << QByteArray(
+        "<ui>\n<widget class=\"TForm1\" name=\"Form1\">\n<layout class=\"QVBoxLayout\"/>"
+        "</widget></ui>") << "form.ui:3: element <layout> is not read";
     QTest::newRow("an unknown element") << QByteArray("<ui><widget class=\"TForm1\" name=\"Form1\"/>\n<buddy/></ui>")
                                         << "form.ui:2: element <buddy> is not read";
     QTest::newRow("an unknown value kind")
@@ -146,8 +143,10 @@ void tst_FormCompiler::pictureFromFile_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("a JPEG beside the form") << "@banner.jpg" << QString();
     QTest::newRow("a JPEG in a folder beside it") << "@pictures/banner.jpg" << QString();
-    QTest::newRow("a file that is not there") << "@gone.jpg" << "form.ui:1: %1/gone.jpg: No such file or directory";
-    QTest::newRow("a picture that is not a JPEG") << "@icon.png" << "form.ui:1: a picture that is not a .jpg file (%1/icon.png)";
+    QTest::newRow("a file that is not there") << "@gone.jpg"
+                                              << "form.ui:1: %1/gone.jpg: No such file or directory";
+    QTest::newRow("a picture that is not a JPEG") << "@icon.png"
+                                                  << "form.ui:1: a picture that is not a .jpg file (%1/icon.png)";
 }
 
 void tst_FormCompiler::pictureFromFile()
@@ -162,13 +161,14 @@ void tst_FormCompiler::pictureFromFile()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size());
     }
     QBuffer ui;
-    ui.setData("<ui><widget class=\"TForm1\" name=\"Form1\"><property name=\"Picture\"><cstring>"
-               + named.toUtf8() + "</cstring></property></widget></ui>");
+    ui.setData("<ui><widget class=\"TForm1\" name=\"Form1\"><property name=\"Picture\"><cstring>" + named.toUtf8()
+               + "</cstring></property></widget></ui>");
     QVERIFY(ui.open(QIODevice::ReadOnly));
     QString said;
     const QByteArray stream = CompileForm(&ui, temp.filePath(QStringLiteral("form.ui")), &said);
     if (!error.isEmpty()) {
-        QCOMPARE(said, error.arg(temp.path()).replace(QStringLiteral("form.ui"), temp.filePath(QStringLiteral("form.ui"))));
+        QCOMPARE(said,
+                 error.arg(temp.path()).replace(QStringLiteral("form.ui"), temp.filePath(QStringLiteral("form.ui"))));
         QCOMPARE(stream, QByteArray());
         return;
     }

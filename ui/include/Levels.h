@@ -7,7 +7,8 @@ class TForm1;
 
 // One level of the game: its check box on the main window, the caption shown there, and the
 // tag written for it. Tags are fixed, never derived from captions.
-struct TLevel {
+struct TLevel
+{
     TCheckBox *TForm1::*Box;
     const char *Caption;
     const char *Tag;
