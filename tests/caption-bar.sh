@@ -151,7 +151,8 @@ desktop_checks() {
   stays_at_double_click "$window" "main window"
 
   on_nested client "$window"
-  xdotool mousemove $((OX + X + 136)) $((OY + Y + 272)) click 1
+  control Button1
+  xdotool mousemove $((OX + X + control_x + control_width / 2)) $((OY + Y + control_y + control_height / 2)) click 1
   box=$(on_nested find_window '^Information$' 30)
   [ -n "$box" ] || fail "$desktop: no completion box after Apply"
   shows "$box" Information "whole|ellipsis" 1 "completion box"
