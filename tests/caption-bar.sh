@@ -20,8 +20,7 @@ source "$(dirname "$0")/harness.sh"
 reader=$(dirname "$(realpath "$0")")/helpers/caption-bar.py
 needs mutter weston Xwayland tesseract xmessage python3 convert xprop xdotool
 if ! readelf -d "$exe" | grep -q 'NEEDED.*libQt6Gui'; then
-  echo "skipped: the one-file build stays on Wayland with its own frame; this test is the plain build's"
-  exit 77
+  skip "the one-file build stays on Wayland with its own frame; this test is the plain build's"
 fi
 caption="ULK - Tarnwick Level Selector"
 mkdir "$work/game"

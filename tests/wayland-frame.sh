@@ -108,6 +108,11 @@ if [ "$case" = frame ]; then
       framed_on_x "EGL not working on Wayland, session type $session" env -u QT_QPA_PLATFORM "${session_type[@]}" \
           WAYLAND_DISPLAY="$wl_socket" "$no_egl"
     done
+    # weston draws no frames, so Qt's own choice of Wayland goes to X wherever X answers, EGL or
+    # not. Named, Wayland is kept where EGL works (the last "EGL at hand" case's platform); only
+    # the EGL probe sends it to X.
+    framed_on_x "EGL not working on Wayland, Wayland named" env QT_QPA_PLATFORM="wayland-egl;xcb" \
+        WAYLAND_DISPLAY="$wl_socket" "$no_egl"
   fi
   exit 0
 fi

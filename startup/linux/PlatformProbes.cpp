@@ -124,7 +124,7 @@ void say(int fd, char what)
     using FrameProtocol = PlatformProbes::FrameProtocol;
     FrameProtocol frames = FrameProtocol::None;
     {
-        const FrameGlobals globals(client, display);
+        FrameGlobals globals(client, display);
         if (roundtrip(display) < 0) {
             say(out, CompositorRefuses);
             ::_exit(0);
@@ -139,7 +139,7 @@ void say(int fd, char what)
     const bool egl = eglWorks(display);
     say(out, egl ? EglWorks : EglFails);
     disconnect(display);
-    const bool framedByQt = FramesMatter && frames != FrameProtocol::Xdg;
+    const bool framedByQt = FramesMatter && frames != FrameProtocol::Xdg && env.platform.isEmpty();
     if ((!egl || !keys || framedByQt) && !env.display.isEmpty())
         say(out, xServerAnswers() ? XAnswers : XRefuses);
     ::_exit(0);

@@ -34,19 +34,19 @@ class Event
 {
 public:
     Event(std::uint32_t object, std::uint16_t opcode) : FObject(object), FOpcode(opcode) {}
-    Event &Word(std::uint32_t word)
+    Event &word(std::uint32_t word)
     {
         putWord(FArguments, word);
         return *this;
     }
-    Event &String(const QByteArray &text)
+    Event &string(const QByteArray &text)
     {
         putWord(FArguments, std::uint32_t(text.size() + 1));
         FArguments.append(text);
         FArguments.append(4 - text.size() % 4, '\0');
         return *this;
     }
-    void SendTo(int fd) const
+    void sendTo(int fd) const
     {
         QByteArray message;
         putWord(message, FObject);
@@ -84,10 +84,10 @@ void serve(int fd, QByteArray &pending, const QByteArrayList &globals)
         if (header[0] == DisplayId && (header[1] & 0xffff) == DisplayGetRegistry) {
             std::uint32_t name = 1;
             for (const QByteArray &global : globals)
-                Event(newId, RegistryGlobal).Word(name++).String(global).Word(1).SendTo(fd);
+                Event(newId, RegistryGlobal).word(name++).string(global).word(1).sendTo(fd);
         } else if (header[0] == DisplayId && (header[1] & 0xffff) == DisplaySync) {
-            Event(newId, CallbackDone).Word(0).SendTo(fd);
-            Event(DisplayId, DisplayDeleteId).Word(newId).SendTo(fd);
+            Event(newId, CallbackDone).word(0).sendTo(fd);
+            Event(DisplayId, DisplayDeleteId).word(newId).sendTo(fd);
         }
         pending.remove(0, size);
     }

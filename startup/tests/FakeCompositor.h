@@ -16,7 +16,7 @@ public:
     FakeCompositor(const FakeCompositor &) = delete;
     FakeCompositor &operator=(const FakeCompositor &) = delete;
 
-    bool IsServing() const { return FChild > 0; }
+    bool isServing() const { return FChild > 0; }
 
 private:
     pid_t FChild = -1;

@@ -252,7 +252,7 @@ void tst_StartupPlatform::probeReadsFrameGlobals()
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
     const FakeCompositor compositor(QFile::encodeName(runtime.filePath(QStringLiteral("fake"))), globals);
-    QVERIFY(compositor.IsServing());
+    QVERIFY(compositor.isServing());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     qputenv("WAYLAND_DISPLAY", "fake");
     qputenv("__EGL_VENDOR_LIBRARY_FILENAMES", QFile::encodeName(runtime.filePath(QStringLiteral("no-vendor.json"))));
