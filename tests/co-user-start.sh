@@ -165,6 +165,7 @@ timed_rename() {
     cp "$kind_dir/libplanted.so" "$shared/game/${kind_dir##*/}/"
   done
   chown -R "$user_b:$group" "$shared"/game/*/
+  local early=0
   for who in a root; do
     victim "$who"
     for ((n = 1; n <= 10; n++)); do
@@ -177,13 +178,22 @@ timed_rename() {
       wait_until 30 window_or_end || true
       stop "$tool" "$ambusher"
       untangle
+      # Another process on the machine opened /etc/localtime first: B renamed the folder before
+      # the victim's exec, which found no program. That start was not raced; it is made again.
+      if [ -z "$window" ] && grep -q "ulk-lev-selector: No such file or directory" "$work/tool.log" \
+          && ! grep -q "^ulk-lev-selector: " "$work/tool.log"; then
+        early=$((early + 1))
+        [ "$early" -le 20 ] || fail "timed rename: B's rename came before the victim's start 20 times"
+        n=$((n - 1))
+        continue
+      fi
       ran=$(marks_since "$offset" | cut -f 1 | sort -u | tr '\n' ' ')
       [ -z "$ran" ] || fail "timed rename, victim $who: planted code ran at start $n: $ran"
       [ -z "$window" ] || fail "timed rename, victim $who: the plain build started at start $n"
       grep -q "^ulk-lev-selector: another user may change $shared" "$work/tool.log" \
         || { cat "$work/tool.log"; fail "timed rename, victim $who: start $n did not name the folder others may change"; }
     done
-    echo "ok: timed rename, plain build, victim $who: refused 10 of 10 starts, no planted code ran"
+    echo "ok: timed rename, plain build, victim $who: refused 10 of 10 starts, no planted code ran ($early renamed too early so far, started again)"
   done
 }
 
