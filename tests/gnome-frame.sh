@@ -18,30 +18,11 @@ set -euo pipefail
 source "$(dirname "$0")/harness.sh"
 [ -f "$1" ] || skip "no executable at $1 (scripts/package builds the one-file build)"
 exe=$(realpath "$1")
-needs mutter dbus-run-session weston Xvfb xdotool import convert tesseract
+needs mutter Xwayland gsettings weston Xvfb xdotool import convert tesseract
 caption="ULK - Tarnwick Level Selector"
 
 start_xvfb 1280x800
 export DISPLAY=$display
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# start_mutter SCALE: mutter nested in Xvfb, its output filling the screen; sets wl_socket.
-# mutter runs on a session bus of its own, whose runner does not end it: its id is kept.
-start_mutter() {
-  wl_socket=harness-mutter-$1
-  MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 MUTTER_DEBUG_DUMMY_MONITOR_SCALES=$1 \
-    dbus-run-session -- sh -c 'echo $$ >"$1"; shift; exec "$@"' mutter "$work/mutter.pid" \
-    mutter --nested --wayland --no-x11 --wayland-display="$wl_socket" >"$work/mutter.log" 2>&1 &
-  wait_until 30 test -S "$XDG_RUNTIME_DIR/$wl_socket" || { cat "$work/mutter.log"; fail "mutter did not come up"; }
-}
-stop_mutter() {
-  kill "$(cat "$work/mutter.pid")" 2>/dev/null || true
-  wait_until 10 mutter_gone || kill -KILL "$(cat "$work/mutter.pid")" 2>/dev/null || true
-  rm -f "$work/mutter.pid"
-}
-mutter_gone() { ! kill -0 "$(cat "$work/mutter.pid")" 2>/dev/null; }
-trap '[ ! -s "$work/mutter.pid" ] || stop_mutter; harness_cleanup' EXIT
 
 # active_bar SHOT: sets bar to "WIDTH HEIGHT X Y" of the active window's header bar in SHOT:
 # the rows of libadwaita's header bar colour that run 60 pixels or more, so that no stray pixel
@@ -188,9 +169,10 @@ moves_since() { [ "$(grep -c 'xdg_toplevel[@#][0-9]*\.move(' "$1")" -ge "$2" ]; 
 no_maximize() { ! grep -q 'set_maximized\|set_fullscreen' "$1"; }
 
 for scale in 1 2; do
-  start_mutter "$scale"
+  # Its output larger than its default, which at scale 2 would be smaller than the window.
+  MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 start_nested_mutter "$scale"
   on_compositor "mutter-scale$scale" "$scale"
-  stop_mutter
+  stop "$mutter"
 done
 start_weston --backend=x11-backend.so --use-pixman --width=1024 --height=768
 on_compositor weston 1
